@@ -1,0 +1,14 @@
+// Symbol visibility for the VellPDF shared library.
+//
+// The library is built with hidden visibility; only declarations marked
+// VELLPDF_API are exported.
+#ifndef VELLPDF_EXPORT_H
+#define VELLPDF_EXPORT_H
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VELLPDF_API __attribute__((visibility("default")))
+#else
+#define VELLPDF_API
+#endif
+
+#endif

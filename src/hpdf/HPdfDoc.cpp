@@ -1,0 +1,97 @@
+#include "hpdf/HPdfDoc.h"
+
+#include "hpdf/HPdfErrorHandler.h"
+#include "hpdf/HPdfException.h"
+
+HPdfDoc::HPdfDoc() : m_hDoc(HPDF_New(HPdfErrorHandler, nullptr))
+{
+    HPdfDiscardError();
+}
+
+HPdfDoc::~HPdfDoc()
+{
+    if (m_hDoc)
+        HPDF_Free(m_hDoc);
+    HPdfDiscardError();
+}
+
+HPdfPage HPdfDoc::AddPage()
+{
+    HPDF_Page h = HPDF_AddPage(m_hDoc);
+    HPdfCheck(h ? HPDF_OK : HPDF_INVALID_DOCUMENT);
+    return HPdfPage(h);
+}
+
+HPdfOutline HPdfDoc::CreateOutline(const HPdfOutline* pParent, const CString& strTitle, const HPdfEncoder* pEncoder)
+{
+    HPDF_Outline h = HPDF_CreateOutline(m_hDoc, pParent ? pParent->GetHandle() : nullptr, strTitle.GetString(),
+                                        pEncoder ? pEncoder->GetHandle() : nullptr);
+    HPdfCheck(h ? HPDF_OK : HPDF_INVALID_OBJECT);
+    return HPdfOutline(h);
+}
+
+HPdfOutline HPdfDoc::CreateOutline(const CString& strTitle, HPdfEncoder encoder)
+{
+    return CreateOutline(nullptr, strTitle, &encoder);
+}
+
+HPdfEncoder HPdfDoc::GetEncoder(const CString& strEncodingName)
+{
+    HPDF_Encoder h = HPDF_GetEncoder(m_hDoc, strEncodingName.GetString());
+    HPdfCheck(h ? HPDF_OK : HPDF_INVALID_ENCODER);
+    return HPdfEncoder(h);
+}
+
+HPdfFont HPdfDoc::GetFont(const CString& strFontName, const char* pszEncodingName)
+{
+    HPDF_Font h = HPDF_GetFont(m_hDoc, strFontName.GetString(), pszEncodingName);
+    HPdfCheck(h ? HPDF_OK : HPDF_INVALID_FONT_NAME);
+    return HPdfFont(h);
+}
+
+HPdfImage HPdfDoc::LoadJpegImageFromFile(const CString& strFileName)
+{
+    HPDF_Image h = HPDF_LoadJpegImageFromFile(m_hDoc, strFileName.GetString());
+    HPdfCheck(h ? HPDF_OK : HPDF_INVALID_JPEG_DATA);
+    return HPdfImage(h);
+}
+
+void HPdfDoc::SaveToFile(const CString& strFileName)
+{
+    HPdfCheck(HPDF_SaveToFile(m_hDoc, strFileName.GetString()));
+}
+
+void HPdfDoc::SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength)
+{
+    HPdfCheck(HPDF_SetEncryptionMode(m_hDoc, nMode, nKeyLength));
+}
+
+void HPdfDoc::SetInfoAttr(HPDF_InfoType nType, const CString& strValue)
+{
+    HPdfCheck(HPDF_SetInfoAttr(m_hDoc, nType, strValue.GetString()));
+}
+
+void HPdfDoc::SetPageMode(HPDF_PageMode nMode)
+{
+    HPdfCheck(HPDF_SetPageMode(m_hDoc, nMode));
+}
+
+void HPdfDoc::SetPassword(const CString& strOwnerPassword, const CString& strUserPassword)
+{
+    HPdfCheck(HPDF_SetPassword(m_hDoc, strOwnerPassword.GetString(), strUserPassword.GetString()));
+}
+
+void HPdfDoc::SetPermission(unsigned nPermission)
+{
+    HPdfCheck(HPDF_SetPermission(m_hDoc, nPermission));
+}
+
+void HPdfDoc::UseJPEncodings()
+{
+    HPdfCheck(HPDF_UseJPEncodings(m_hDoc));
+}
+
+void HPdfDoc::UseJPFonts()
+{
+    HPdfCheck(HPDF_UseJPFonts(m_hDoc));
+}

@@ -1,0 +1,50 @@
+// HPdfDoc: owns one libharu document, created with HPdfErrorHandler.
+//
+// Every other wrapper borrows a handle that this document owns; all of them
+// become invalid when the HPdfDoc is destroyed.
+#ifndef VELLPDF_HPDF_HPDFDOC_H
+#define VELLPDF_HPDF_HPDFDOC_H
+
+#include <hpdf.h>
+
+#include <vellpdf/CString.h>
+
+#include "hpdf/HPdfEncoder.h"
+#include "hpdf/HPdfFont.h"
+#include "hpdf/HPdfImage.h"
+#include "hpdf/HPdfOutline.h"
+#include "hpdf/HPdfPage.h"
+
+class HPdfDoc {
+public:
+    // The handle stays null when libharu cannot create a document.
+    HPdfDoc();
+    virtual ~HPdfDoc();
+    HPdfDoc(const HPdfDoc&) = delete;
+    HPdfDoc& operator=(const HPdfDoc&) = delete;
+
+    HPDF_Doc GetHandle() const { return m_hDoc; }
+
+    HPdfPage AddPage();
+    HPdfOutline CreateOutline(const HPdfOutline* pParent, const CString& strTitle, const HPdfEncoder* pEncoder);
+    // A top-level outline entry, appended after the existing ones.
+    HPdfOutline CreateOutline(const CString& strTitle, HPdfEncoder encoder);
+    HPdfEncoder GetEncoder(const CString& strEncodingName);
+    HPdfFont GetFont(const CString& strFontName, const char* pszEncodingName);
+    // A file that libharu does not take for a JPEG fails with
+    // HPDF_INVALID_JPEG_DATA; libharu itself returns no image and no error.
+    HPdfImage LoadJpegImageFromFile(const CString& strFileName);
+    void SaveToFile(const CString& strFileName);
+    void SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength);
+    void SetInfoAttr(HPDF_InfoType nType, const CString& strValue);
+    void SetPageMode(HPDF_PageMode nMode);
+    void SetPassword(const CString& strOwnerPassword, const CString& strUserPassword);
+    void SetPermission(unsigned nPermission);
+    void UseJPEncodings();
+    void UseJPFonts();
+
+private:
+    HPDF_Doc m_hDoc;
+};
+
+#endif

@@ -1,0 +1,20 @@
+// HPdfImage: a libharu image, owned by its document.
+#ifndef VELLPDF_HPDF_HPDFIMAGE_H
+#define VELLPDF_HPDF_HPDFIMAGE_H
+
+#include <hpdf.h>
+
+class HPdfImage {
+public:
+    explicit HPdfImage(HPDF_Image hImage = nullptr) : m_hImage(hImage) {}
+    virtual ~HPdfImage() = default;
+    HPdfImage(const HPdfImage&) = default;
+    HPdfImage& operator=(const HPdfImage&) = default;
+
+    HPDF_Image GetHandle() const { return m_hImage; }
+
+private:
+    HPDF_Image m_hImage;
+};
+
+#endif

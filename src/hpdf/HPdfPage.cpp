@@ -1,0 +1,159 @@
+#include "hpdf/HPdfPage.h"
+
+#include <cmath>
+
+#include "hpdf/HPdfErrorHandler.h"
+#include "hpdf/HPdfException.h"
+
+namespace {
+
+// libharu moves negative angles up by 360 and walks an arc in quarter turns,
+// in single precision. Up to this magnitude both steps stay exact enough to
+// end after a few thousand rounds at most.
+const float kMaxArcAngle = 1.0e6f;
+
+}  // namespace
+
+void HPdfPage::Arc(float x, float y, float fRadius, float fAngle1, float fAngle2)
+{
+    if (fAngle1 == fAngle2)
+        return;
+    float fLow = fAngle1 < fAngle2 ? fAngle1 : fAngle2;
+    float fHigh = fAngle1 < fAngle2 ? fAngle2 : fAngle1;
+    if (!(fHigh - fLow < 360.0f) || !(std::fabs(fLow) <= kMaxArcAngle) || !(std::fabs(fHigh) <= kMaxArcAngle))
+        throw new HPdfException(HPDF_PAGE_OUT_OF_RANGE, 0);
+    HPdfCheck(HPDF_Page_Arc(m_hPage, x, y, fRadius, fLow, fHigh));
+}
+
+void HPdfPage::BeginText()
+{
+    HPdfCheck(HPDF_Page_BeginText(m_hPage));
+}
+
+void HPdfPage::Circle(float x, float y, float fRadius)
+{
+    HPdfCheck(HPDF_Page_Circle(m_hPage, x, y, fRadius));
+}
+
+HPdfDestination HPdfPage::CreateDestination()
+{
+    HPDF_Destination h = HPDF_Page_CreateDestination(m_hPage);
+    HPdfCheck(h ? HPDF_OK : HPDF_INVALID_OBJECT);
+    return HPdfDestination(h);
+}
+
+void HPdfPage::DrawImage(HPdfImage image, float x, float y, float fWidth, float fHeight)
+{
+    HPdfCheck(HPDF_Page_DrawImage(m_hPage, image.GetHandle(), x, y, fWidth, fHeight));
+}
+
+void HPdfPage::Ellipse(float x, float y, float fRadiusX, float fRadiusY)
+{
+    HPdfCheck(HPDF_Page_Ellipse(m_hPage, x, y, fRadiusX, fRadiusY));
+}
+
+void HPdfPage::EndText()
+{
+    HPdfCheck(HPDF_Page_EndText(m_hPage));
+}
+
+void HPdfPage::Fill()
+{
+    HPdfCheck(HPDF_Page_Fill(m_hPage));
+}
+
+void HPdfPage::FillStroke()
+{
+    HPdfCheck(HPDF_Page_FillStroke(m_hPage));
+}
+
+float HPdfPage::GetHeight() const
+{
+    HPDF_REAL f = HPDF_Page_GetHeight(m_hPage);
+    HPdfCheck();
+    return f;
+}
+
+void HPdfPage::LineTo(float x, float y)
+{
+    HPdfCheck(HPDF_Page_LineTo(m_hPage, x, y));
+}
+
+void HPdfPage::MoveTo(float x, float y)
+{
+    HPdfCheck(HPDF_Page_MoveTo(m_hPage, x, y));
+}
+
+void HPdfPage::Rectangle(float x, float y, float fWidth, float fHeight)
+{
+    HPdfCheck(HPDF_Page_Rectangle(m_hPage, x, y, fWidth, fHeight));
+}
+
+void HPdfPage::SetCharSpace(float fSpace)
+{
+    HPdfCheck(HPDF_Page_SetCharSpace(m_hPage, fSpace));
+}
+
+void HPdfPage::SetDash(const uint16_t* pPattern, unsigned nCount, unsigned nPhase)
+{
+    if (!pPattern) {
+        nCount = 0;
+        nPhase = 0;
+    }
+    HPdfCheck(HPDF_Page_SetDash(m_hPage, pPattern, nCount, nPhase));
+}
+
+void HPdfPage::SetFontAndSize(HPdfFont font, float fSize)
+{
+    HPdfCheck(HPDF_Page_SetFontAndSize(m_hPage, font.GetHandle(), fSize));
+}
+
+void HPdfPage::SetGrayFill(float fGray)
+{
+    HPdfCheck(HPDF_Page_SetGrayFill(m_hPage, fGray));
+}
+
+void HPdfPage::SetHeight(float fHeight)
+{
+    HPdfCheck(HPDF_Page_SetHeight(m_hPage, fHeight));
+}
+
+void HPdfPage::SetLineWidth(float fWidth)
+{
+    HPdfCheck(HPDF_Page_SetLineWidth(m_hPage, fWidth));
+}
+
+void HPdfPage::SetRGBFill(float r, float g, float b)
+{
+    HPdfCheck(HPDF_Page_SetRGBFill(m_hPage, r, g, b));
+}
+
+void HPdfPage::SetRGBStroke(float r, float g, float b)
+{
+    HPdfCheck(HPDF_Page_SetRGBStroke(m_hPage, r, g, b));
+}
+
+void HPdfPage::SetTextMatrix(float a, float b, float c, float d, float x, float y)
+{
+    HPdfCheck(HPDF_Page_SetTextMatrix(m_hPage, a, b, c, d, x, y));
+}
+
+void HPdfPage::SetWidth(float fWidth)
+{
+    HPdfCheck(HPDF_Page_SetWidth(m_hPage, fWidth));
+}
+
+void HPdfPage::ShowText(const CString& strText)
+{
+    HPdfCheck(HPDF_Page_ShowText(m_hPage, strText.GetString()));
+}
+
+void HPdfPage::Stroke()
+{
+    HPdfCheck(HPDF_Page_Stroke(m_hPage));
+}
+
+void HPdfPage::TextOut(float x, float y, const CString& strText)
+{
+    HPdfCheck(HPDF_Page_TextOut(m_hPage, x, y, strText.GetString()));
+}

@@ -1,0 +1,65 @@
+// HPdfPage: a libharu page, owned by its document.
+//
+// Each operation makes the libharu call of the same name; coordinates are
+// PDF points with the origin at the lower left corner of the page. A failing
+// call throws an HPdfException pointer.
+#ifndef VELLPDF_HPDF_HPDFPAGE_H
+#define VELLPDF_HPDF_HPDFPAGE_H
+
+#include <cstdint>
+
+#include <hpdf.h>
+
+#include <vellpdf/CString.h>
+
+#include "hpdf/HPdfDestination.h"
+#include "hpdf/HPdfFont.h"
+#include "hpdf/HPdfImage.h"
+
+class HPdfPage {
+public:
+    explicit HPdfPage(HPDF_Page hPage = nullptr) : m_hPage(hPage) {}
+    virtual ~HPdfPage() = default;
+    HPdfPage(const HPdfPage&) = default;
+    HPdfPage& operator=(const HPdfPage&) = default;
+
+    HPDF_Page GetHandle() const { return m_hPage; }
+
+    // Arc clockwise from the smaller to the greater angle (degrees, 0 straight
+    // up). Equal angles add nothing. A sweep of 360 degrees or more, or an
+    // angle too large for libharu's single-precision stepping to make
+    // progress, is refused with HPDF_PAGE_OUT_OF_RANGE before libharu is
+    // called (libharu would report the sweep and draw on, or never return).
+    void Arc(float x, float y, float fRadius, float fAngle1, float fAngle2);
+    void BeginText();
+    void Circle(float x, float y, float fRadius);
+    HPdfDestination CreateDestination();
+    void DrawImage(HPdfImage image, float x, float y, float fWidth, float fHeight);
+    void Ellipse(float x, float y, float fRadiusX, float fRadiusY);
+    void EndText();
+    void Fill();
+    void FillStroke();
+    float GetHeight() const;
+    void LineTo(float x, float y);
+    void MoveTo(float x, float y);
+    void Rectangle(float x, float y, float fWidth, float fHeight);
+    void SetCharSpace(float fSpace);
+    // A null pattern sets a solid line, whatever nCount and nPhase say.
+    void SetDash(const uint16_t* pPattern, unsigned nCount, unsigned nPhase);
+    void SetFontAndSize(HPdfFont font, float fSize);
+    void SetGrayFill(float fGray);
+    void SetHeight(float fHeight);
+    void SetLineWidth(float fWidth);
+    void SetRGBFill(float r, float g, float b);
+    void SetRGBStroke(float r, float g, float b);
+    void SetTextMatrix(float a, float b, float c, float d, float x, float y);
+    void SetWidth(float fWidth);
+    void ShowText(const CString& strText);
+    void Stroke();
+    void TextOut(float x, float y, const CString& strText);
+
+private:
+    HPDF_Page m_hPage;
+};
+
+#endif

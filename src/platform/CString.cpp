@@ -1,0 +1,103 @@
+#include <vellpdf/CString.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <vellpdf/CException.h>
+
+CString::CString(const char* psz)
+{
+    if (psz)
+        m_str.assign(psz);
+}
+
+CString::CString(const char* pch, int nLength)
+{
+    if (pch && nLength > 0)
+        m_str.assign(pch, static_cast<std::size_t>(nLength));
+}
+
+CString& CString::operator=(const char* psz)
+{
+    if (psz)
+        m_str.assign(psz);
+    else
+        m_str.clear();
+    return *this;
+}
+
+char CString::GetAt(int nIndex) const
+{
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_str.size())
+        throw new CInvalidArgException();
+    return m_str[static_cast<std::size_t>(nIndex)];
+}
+
+CString& CString::operator+=(const CString& str)
+{
+    m_str += str.m_str;
+    return *this;
+}
+
+CString& CString::operator+=(const char* psz)
+{
+    if (psz)
+        m_str += psz;
+    return *this;
+}
+
+CString& CString::operator+=(char ch)
+{
+    m_str += ch;
+    return *this;
+}
+
+void CString::Format(const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    FormatV(pszFormat, args);
+    va_end(args);
+}
+
+void CString::FormatV(const char* pszFormat, va_list args)
+{
+    m_str.clear();
+    if (!pszFormat)
+        return;
+    char buf[256];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(buf, sizeof buf, pszFormat, copy);
+    va_end(copy);
+    if (n < 0)
+        return;
+    if (static_cast<std::size_t>(n) < sizeof buf) {
+        m_str.assign(buf, static_cast<std::size_t>(n));
+        return;
+    }
+    std::vector<char> big(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), pszFormat, args);
+    m_str.assign(big.data(), static_cast<std::size_t>(n));
+}
+
+CString operator+(const CString& a, const CString& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+
+CString operator+(const CString& a, const char* b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+
+CString operator+(const char* a, const CString& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}

@@ -1,0 +1,62 @@
+#include "render/CFieldScanner.h"
+
+#include <cstring>
+
+namespace {
+
+inline bool IsScanSpace(unsigned char c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+}  // namespace
+
+std::string_view RecordText(const CString& strLine)
+{
+    const char* p = strLine.GetString();
+    std::size_t n = static_cast<std::size_t>(strLine.GetLength());
+    const void* pNul = std::memchr(p, '\0', n);
+    if (pNul)
+        n = static_cast<std::size_t>(static_cast<const char*>(pNul) - p);
+    return std::string_view(p, n);
+}
+
+void CFieldScanner::SkipSpace()
+{
+    while (m_p < m_end && IsScanSpace(static_cast<unsigned char>(*m_p)))
+        ++m_p;
+}
+
+RecordFault CFieldScanner::Token(std::string_view& field, std::size_t nMaxBytes)
+{
+    SkipSpace();
+    const char* pStart = m_p;
+    while (m_p < m_end && !IsScanSpace(static_cast<unsigned char>(*m_p)))
+        ++m_p;
+    if (m_p == pStart)
+        return RecordFault::TooFewFields;
+    field = std::string_view(pStart, static_cast<std::size_t>(m_p - pStart));
+    return field.size() > nMaxBytes ? RecordFault::FieldTooLong : RecordFault::None;
+}
+
+RecordFault CFieldScanner::UpToTab(std::string_view& field, std::size_t nMaxBytes)
+{
+    SkipSpace();
+    const char* pStart = m_p;
+    const void* pTab = std::memchr(m_p, '\t', static_cast<std::size_t>(m_end - m_p));
+    m_p = pTab ? static_cast<const char*>(pTab) : m_end;
+    if (m_p == pStart)
+        return RecordFault::TooFewFields;
+    field = std::string_view(pStart, static_cast<std::size_t>(m_p - pStart));
+    return field.size() > nMaxBytes ? RecordFault::FieldTooLong : RecordFault::None;
+}
+
+RecordFault CFieldScanner::Tokens(std::string_view* pFields, int nCount, std::size_t nMaxBytes)
+{
+    for (int i = 0; i < nCount; ++i) {
+        RecordFault fault = Token(pFields[i], nMaxBytes);
+        if (fault != RecordFault::None)
+            return fault;
+    }
+    return RecordFault::None;
+}

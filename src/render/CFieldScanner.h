@@ -1,0 +1,44 @@
+// CFieldScanner: reads the fields of one print-data line.
+//
+// Fields are read front to back in one of two ways:
+//  - Token: white space (blank, tab, LF, VT, FF, CR) is skipped, then the
+//    field is the longest run of other bytes. Empty fields between two tabs
+//    are therefore not seen, and a blank separates fields as a tab does.
+//  - UpToTab: white space is skipped, then the field runs to the next tab or
+//    the end of the line, blanks included; it is never empty.
+// Each read names the field's byte limit; a longer field is refused, never
+// cut. Fields are views into the line: nothing is copied.
+#ifndef VELLPDF_RENDER_CFIELDSCANNER_H
+#define VELLPDF_RENDER_CFIELDSCANNER_H
+
+#include <cstddef>
+#include <string_view>
+
+#include <vellpdf/CString.h>
+
+#include "render/RecordFault.h"
+
+// The bytes of a line up to its first NUL: a record never reaches past it.
+std::string_view RecordText(const CString& strLine);
+
+class CFieldScanner {
+public:
+    explicit CFieldScanner(std::string_view line) : m_p(line.data()), m_end(line.data() + line.size()) {}
+    explicit CFieldScanner(const CString& strLine) : CFieldScanner(RecordText(strLine)) {}
+
+    // Each returns RecordFault::None and the field, TooFewFields when the
+    // line has no further field, or FieldTooLong when the field exceeds
+    // nMaxBytes.
+    RecordFault Token(std::string_view& field, std::size_t nMaxBytes);
+    RecordFault UpToTab(std::string_view& field, std::size_t nMaxBytes);
+    // nCount tokens in a row, each limited to nMaxBytes.
+    RecordFault Tokens(std::string_view* pFields, int nCount, std::size_t nMaxBytes);
+
+private:
+    void SkipSpace();
+
+    const char* m_p;
+    const char* m_end;
+};
+
+#endif

@@ -1,0 +1,162 @@
+#include "render/CPDFWriter.h"
+
+#include <memory>
+#include <new>
+
+#include "hpdf/HPdfException.h"
+#include "platform/CFile.h"
+#include "render/CFieldScanner.h"
+#include "render/CPdfItemDoc.h"
+#include "render/CPdfItemPage.h"
+#include "render/CWriteObserver.h"
+
+namespace {
+
+// Longest record keyword token the writer reads.
+const std::size_t kMaxKeywordBytes = 1023;
+
+template <class T>
+CPdfItem* NewItem()
+{
+    return new T();
+}
+
+struct RecordKind {
+    const char* pszKeyword;    // CP932: "■" is 0x81 0xA1, "◆" is 0x81 0x9F
+    CPdfItem* (*pfnCreate)();  // null: a record this renderer does not draw
+};
+
+const RecordKind kRecordKinds[] = {
+    {"\x81\xa1" "Document", &NewItem<CPdfItemDoc>},
+    {"\x81\xa1" "Page", &NewItem<CPdfItemPage>},
+    {"\x81\x9f" "Line", nullptr},
+    {"\x81\x9f" "Box", nullptr},
+    {"\x81\x9f" "Circle", nullptr},
+    {"\x81\x9f" "String", nullptr},
+    {"\x81\x9f" "BMPImage", nullptr},
+};
+
+}  // namespace
+
+CPDFWriter::CPDFWriter() : m_nError(kErrorNone), m_nErrorNo(0), m_nDetailNo(0) {}
+
+CPDFWriter::~CPDFWriter() = default;
+
+void CPDFWriter::Drop(INT_PTR nLine, RecordFault fault)
+{
+    if (m_pObserver)
+        m_pObserver->OnLineDropped(nLine, fault);
+}
+
+CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
+{
+    CFieldScanner scanner(strLine);
+    std::string_view keyword;
+    m_lastFault = scanner.Token(keyword, kMaxKeywordBytes);
+    if (m_lastFault != RecordFault::None) {
+        m_lastFault = RecordFault::UnknownRecord;
+        return nullptr;
+    }
+    for (const RecordKind& kind : kRecordKinds) {
+        if (keyword != kind.pszKeyword)
+            continue;
+        if (!kind.pfnCreate) {
+            m_lastFault = RecordFault::NotDrawn;
+            return nullptr;
+        }
+        std::unique_ptr<CPdfItem> pItem(kind.pfnCreate());
+        if (!pItem->Parse(strLine)) {
+            m_lastFault = pItem->Fault();
+            return nullptr;
+        }
+        return pItem.release();
+    }
+    m_lastFault = RecordFault::UnknownRecord;
+    return nullptr;
+}
+
+BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
+{
+    CFileStatus status;
+    if (!CFile::GetStatus(strPath, status))
+        return TRUE;
+    CFile file;
+    if (!file.Open(strPath, CFile::modeWrite | CFile::shareExclusive))
+        return FALSE;
+    file.Close();
+    return TRUE;
+}
+
+int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray& lines,
+                      VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                      const CString& strUserPassword)
+{
+    m_nError = kErrorNone;
+    m_nErrorNo = 0;
+    m_nDetailNo = 0;
+    int nResult = 1;
+
+    std::unique_ptr<CPdfItemDoc> pDoc;
+    try {
+        pDoc.reset(new CPdfItemDoc());
+    } catch (CException* e) {
+        e->Delete();
+        m_nError = kErrorOther;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        m_nError = kErrorOther;
+        return 0;
+    }
+
+    try {
+        CPdfItemPage* pPage = nullptr;
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            CPdfItem* pItem = CreateItem(lines[i]);
+            if (!pItem) {
+                Drop(i, m_lastFault);
+                continue;
+            }
+            pItem->SetLineIndex(i);
+            if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
+                pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
+                pPage = nullptr;
+            } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
+                pPage = static_cast<CPdfItemPage*>(pItem);
+                pPage->m_nColorMode = nColorMode;
+                pDoc->AddChild(pPage);
+            } else if (pPage) {
+                pPage->AddChild(pItem);
+            } else {
+                // A drawing record needs a page to draw on.
+                delete pItem;
+                Drop(i, RecordFault::NoPage);
+            }
+        }
+
+        if (!CanOpenOutput(strPath)) {
+            m_nError = kErrorFile;
+            nResult = 0;
+        } else {
+            pDoc->Save(strPath, nPermission, strOwnerPassword, strUserPassword);
+        }
+    } catch (HPdfException* e) {
+        m_nErrorNo = e->GetErrorNo();
+        m_nDetailNo = e->GetDetailNo();
+        if (m_nErrorNo == HPDF_FILE_OPEN_ERROR)
+            m_nError = kErrorFile;
+        e->Delete();
+        nResult = 0;
+    } catch (CException* e) {
+        m_nError = kErrorOther;
+        e->Delete();
+        nResult = 0;
+    } catch (...) {
+        // Memory exhaustion or any other exception: the write fails, the
+        // process goes on.
+        m_nError = kErrorOther;
+        nResult = 0;
+    }
+
+    pDoc.reset();
+    return nResult;
+}

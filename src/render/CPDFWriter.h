@@ -1,0 +1,63 @@
+// CPDFWriter: renders an array of print-data lines into one PDF file.
+//
+// Each line becomes an item of the tree (document, pages, drawing items);
+// lines that name no record or that their item refuses are dropped. After
+// the last line the output file is checked, the tree is drawn, and the file
+// is saved. Every failure ends in a result of 0 and an error kind.
+#ifndef VELLPDF_RENDER_CPDFWRITER_H
+#define VELLPDF_RENDER_CPDFWRITER_H
+
+#include <cstdint>
+
+#include <vellpdf/CIDPDF.h>
+#include <vellpdf/CString.h>
+#include <vellpdf/CStringArray.h>
+
+#include "render/RecordFault.h"
+
+class CPdfItem;
+class CWriteObserver;
+
+class CPDFWriter {
+public:
+    // Error kinds returned by GetError.
+    enum {
+        kErrorNone = 0,   // no file error (also after other libharu failures)
+        kErrorFile = 1,   // a file could not be opened
+        kErrorOther = -1  // a failure that is not libharu's
+    };
+
+    CPDFWriter();
+    virtual ~CPDFWriter();
+
+    // Returns 1 when the PDF file was written, 0 otherwise (see GetError).
+    int Write(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
+              const CString& strOwnerPassword, const CString& strUserPassword);
+    // The error kind left by the last Write.
+    int GetError() const { return m_nError; }
+    // libharu's error and detail number of the failure that ended the last
+    // Write; 0 when it was not a libharu failure.
+    uint32_t GetErrorNo() const { return m_nErrorNo; }
+    uint32_t GetDetailNo() const { return m_nDetailNo; }
+
+    // A new item that has accepted strLine, owned by the caller; null when the
+    // line names no record or the item refuses it.
+    CPdfItem* CreateItem(const CString& strLine);
+    // FALSE when the output file exists and cannot be opened for exclusive
+    // writing (read-only, locked, a directory).
+    BOOL CanOpenOutput(const CString& strPath);
+
+    // Observer of dropped lines, or null; not owned.
+    void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
+
+private:
+    void Drop(INT_PTR nLine, RecordFault fault);
+
+    int m_nError;
+    uint32_t m_nErrorNo;
+    uint32_t m_nDetailNo;
+    CWriteObserver* m_pObserver = nullptr;
+    RecordFault m_lastFault = RecordFault::None;
+};
+
+#endif

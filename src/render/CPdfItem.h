@@ -1,0 +1,58 @@
+// CPdfItem: base of the items that print-data records become.
+//
+// Items form a tree: the document item owns its pages, a page owns its
+// drawing items. Output() draws an item, then its children in order.
+#ifndef VELLPDF_RENDER_CPDFITEM_H
+#define VELLPDF_RENDER_CPDFITEM_H
+
+#include <vellpdf/CArray.h>
+#include <vellpdf/CObject.h>
+#include <vellpdf/CString.h>
+
+#include "render/RecordFault.h"
+
+class CPdfItem : public CObject {
+    VELL_DECLARE_DYNAMIC(CPdfItem)
+public:
+    explicit CPdfItem(CPdfItem* pParent = nullptr);
+    CPdfItem(const CPdfItem&) = delete;
+    CPdfItem& operator=(const CPdfItem&) = delete;
+    // Deletes the children, index 0 first.
+    ~CPdfItem() override;
+
+    // Draws this item alone.
+    virtual void Draw() = 0;
+    // Draws this item, then each child's Output, index 0 first.
+    virtual void Output();
+    // Hangs pChild under this item, which owns it from then on, also when
+    // AddChild fails with an exception.
+    virtual void AddChild(CPdfItem* pChild);
+    // Reads the record; 1 when accepted, 0 when refused (then Fault() says why).
+    virtual int Parse(const CString& strLine) = 0;
+
+    CPdfItem* GetParent() const { return m_pParent; }
+    INT_PTR GetChildCount() const { return m_children.GetSize(); }
+    CPdfItem* GetChild(INT_PTR nIndex) const { return m_children.GetAt(nIndex); }
+
+    // Index of the print-data line the item was read from; -1 when unknown.
+    INT_PTR GetLineIndex() const { return m_nLineIndex; }
+    void SetLineIndex(INT_PTR nIndex) { m_nLineIndex = nIndex; }
+
+    RecordFault Fault() const { return m_fault; }
+
+protected:
+    // Records why Parse refuses the line and returns 0 for Parse to return.
+    int Refuse(RecordFault fault)
+    {
+        m_fault = fault;
+        return 0;
+    }
+
+private:
+    CPdfItem* m_pParent;
+    CArray<CPdfItem*, CPdfItem*> m_children;
+    INT_PTR m_nLineIndex = -1;
+    RecordFault m_fault = RecordFault::None;
+};
+
+#endif

@@ -1,0 +1,70 @@
+#include "render/CPdfItemDoc.h"
+
+#include "render/CFieldScanner.h"
+#include "render/CPdfItemPage.h"
+
+VELL_IMPLEMENT_DYNAMIC(CPdfItemDoc, CPdfItem)
+
+namespace {
+
+const std::size_t kMaxFieldBytes = 63;
+const char* const kPageModes[] = {"NONE", "OUTLINE", "THUMBS", "FULLSCREEN"};
+const HPDF_PageMode kHpdfPageModes[] = {HPDF_PAGE_MODE_USE_NONE, HPDF_PAGE_MODE_USE_OUTLINE,
+                                        HPDF_PAGE_MODE_USE_THUMBS, HPDF_PAGE_MODE_FULL_SCREEN};
+const char* const kCreator = "K4718 Application";
+// Encryption with 128-bit keys (16 bytes), revision 3.
+const unsigned kKeyLengthBytes = 16;
+
+}  // namespace
+
+CPdfItemDoc::CPdfItemDoc() : m_nPageMode(0)
+{
+    if (!m_doc.GetHandle())
+        throw new CMemoryException();
+}
+
+CPdfItemDoc::~CPdfItemDoc() = default;
+
+int CPdfItemDoc::Parse(const CString& strLine)
+{
+    CFieldScanner scanner(strLine);
+    std::string_view fields[2];
+    RecordFault fault = scanner.Tokens(fields, 2, kMaxFieldBytes);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
+    for (int i = 0; i < 4; ++i) {
+        if (fields[1] == kPageModes[i]) {
+            m_nPageMode = i;
+            return 1;
+        }
+    }
+    return Refuse(RecordFault::BadKeyword);
+}
+
+void CPdfItemDoc::Draw()
+{
+    m_doc.UseJPEncodings();
+    m_doc.UseJPFonts();
+    m_doc.SetPageMode(kHpdfPageModes[m_nPageMode]);
+    m_doc.SetInfoAttr(HPDF_INFO_CREATOR, kCreator);
+    m_doc.SetInfoAttr(HPDF_INFO_PRODUCER, kCreator);
+}
+
+void CPdfItemDoc::AddChild(CPdfItem* pChild)
+{
+    CPdfItem::AddChild(pChild);
+    static_cast<CPdfItemPage*>(pChild)->SetPage(m_doc.AddPage());
+}
+
+void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                       const CString& strUserPassword)
+{
+    Output();
+    if (!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) {
+        m_doc.SetPassword(strOwnerPassword, strUserPassword);
+        m_doc.SetEncryptionMode(HPDF_ENCRYPT_R3, kKeyLengthBytes);
+        if (nPermission != VELLPDF_PERMISSION_DEFAULT)
+            m_doc.SetPermission(static_cast<unsigned>(nPermission));
+    }
+    m_doc.SaveToFile(strPath);
+}

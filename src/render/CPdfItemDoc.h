@@ -1,0 +1,46 @@
+// CPdfItemDoc: the ■Document record and the root of the item tree.
+//
+//   ■Document <tab> NONE | OUTLINE | THUMBS | FULLSCREEN
+//
+// Owns the libharu document. Its pages are its children; each page gets its
+// libharu page as soon as it is added.
+#ifndef VELLPDF_RENDER_CPDFITEMDOC_H
+#define VELLPDF_RENDER_CPDFITEMDOC_H
+
+#include <vellpdf/CIDPDF.h>
+#include <vellpdf/CString.h>
+
+#include "hpdf/HPdfDoc.h"
+#include "render/CPdfItem.h"
+
+class CPdfItemDoc : public CPdfItem {
+    VELL_DECLARE_DYNAMIC(CPdfItemDoc)
+public:
+    // Creates the libharu document; throws a CMemoryException pointer when
+    // libharu cannot.
+    CPdfItemDoc();
+    // Frees the libharu document, then the pages.
+    ~CPdfItemDoc() override;
+
+    // Japanese encodings and fonts, page mode, creator and producer.
+    void Draw() override;
+    // Appends the page item (a CPdfItemPage) and adds its libharu page.
+    void AddChild(CPdfItem* pChild) override;
+    int Parse(const CString& strLine) override;
+
+    // Draws the tree, applies passwords, encryption and permission when a
+    // password is given, and saves the file. Failures throw.
+    void Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+              const CString& strUserPassword);
+
+    HPdfDoc& GetDoc() { return m_doc; }
+    int GetPageMode() const { return m_nPageMode; }
+
+private:
+    // Destroyed before the base class deletes the pages, which only borrow
+    // libharu handles.
+    HPdfDoc m_doc;
+    int m_nPageMode;
+};
+
+#endif

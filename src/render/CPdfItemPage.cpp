@@ -1,0 +1,66 @@
+#include "render/CPdfItemPage.h"
+
+#include "render/CFieldScanner.h"
+#include "render/CPdfItemDoc.h"
+#include "render/FieldNumbers.h"
+#include "render/SplitFields.h"
+
+VELL_IMPLEMENT_DYNAMIC(CPdfItemPage, CPdfItem)
+
+namespace {
+
+const std::size_t kMaxFieldBytes = 63;
+const int kFieldsWithTitle = 5;
+// The bookmark's destination keeps the viewer's zoom and shows the page from
+// a little above its top edge.
+const float kBookmarkTopMargin = 10.0f;
+
+}  // namespace
+
+CPdfItemPage::CPdfItemPage() : m_nColorMode(0), m_fHeight(0.0f), m_fWidth(0.0f) {}
+
+CPdfItemPage::~CPdfItemPage() = default;
+
+int CPdfItemPage::Parse(const CString& strLine)
+{
+    std::string_view text = RecordText(strLine);
+    CFieldScanner scanner(text);
+    std::string_view fields[4];
+    RecordFault fault = scanner.Tokens(fields, 4, kMaxFieldBytes);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
+
+    float fHeight, fWidth;
+    if (!ReadPaperLength(fields[2], fHeight) || !ReadPaperLength(fields[3], fWidth))
+        return Refuse(RecordFault::NotFinite);
+
+    std::string_view title;
+    if (CountTabFields(text, title) != kFieldsWithTitle)
+        title = std::string_view();
+
+    m_strPaperName = CString(fields[1].data(), static_cast<int>(fields[1].size()));
+    m_fHeight = fHeight;
+    m_fWidth = fWidth;
+    m_strBookmark = CString(title.data(), static_cast<int>(title.size()));
+    return 1;
+}
+
+void CPdfItemPage::SetPage(HPdfPage page)
+{
+    m_page = page;
+}
+
+void CPdfItemPage::Draw()
+{
+    m_page.SetHeight(m_fHeight);
+    m_page.SetWidth(m_fWidth);
+    if (m_strBookmark.IsEmpty())
+        return;
+
+    HPdfDoc& doc = static_cast<CPdfItemDoc*>(GetParent())->GetDoc();
+    HPdfEncoder encoder = doc.GetEncoder("90ms-RKSJ-H");
+    HPdfOutline outline = doc.CreateOutline(m_strBookmark, encoder);
+    HPdfDestination destination = m_page.CreateDestination();
+    destination.SetXYZ(0.0f, m_page.GetHeight() + kBookmarkTopMargin, 0.0f);
+    outline.SetDestination(destination);
+}

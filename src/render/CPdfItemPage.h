@@ -1,0 +1,47 @@
+// CPdfItemPage: the ■Page record, one page of the PDF.
+//
+//   ■Page <tab> paper name <tab> height <tab> width [<tab> bookmark title]
+//
+// Fields 1 to 4 are tokens of at most 63 bytes; height and width are tenths
+// of a millimetre. The bookmark title counts only when the line splits into
+// exactly five tab-separated fields. The page item is also the drawing
+// context of its drawing items: they reach the libharu page through GetPage
+// and read the colour mode.
+#ifndef VELLPDF_RENDER_CPDFITEMPAGE_H
+#define VELLPDF_RENDER_CPDFITEMPAGE_H
+
+#include <vellpdf/CString.h>
+
+#include "hpdf/HPdfPage.h"
+#include "render/CPdfItem.h"
+
+class CPdfItemPage : public CPdfItem {
+    VELL_DECLARE_DYNAMIC(CPdfItemPage)
+public:
+    CPdfItemPage();
+    ~CPdfItemPage() override;
+
+    // Sets the page size, then adds the outline entry when there is a title.
+    void Draw() override;
+    int Parse(const CString& strLine) override;
+
+    void SetPage(HPdfPage page);
+    HPdfPage GetPage() const { return m_page; }
+
+    const CString& GetPaperName() const { return m_strPaperName; }
+    float GetHeight() const { return m_fHeight; }
+    float GetWidth() const { return m_fWidth; }
+    const CString& GetBookmarkTitle() const { return m_strBookmark; }
+
+    // 0 for monochrome output, anything else for colour; set by the writer.
+    int m_nColorMode;
+
+private:
+    HPdfPage m_page;
+    CString m_strPaperName;
+    float m_fHeight;
+    float m_fWidth;
+    CString m_strBookmark;
+};
+
+#endif

@@ -1,0 +1,28 @@
+#include "render/RecordFault.h"
+
+const char* RecordFaultText(RecordFault fault)
+{
+    switch (fault) {
+    case RecordFault::None:
+        return "accepted";
+    case RecordFault::UnknownRecord:
+        return "unknown record";
+    case RecordFault::TooFewFields:
+        return "too few fields";
+    case RecordFault::FieldTooLong:
+        return "field too long";
+    case RecordFault::NotFinite:
+        return "number out of range";
+    case RecordFault::BadKeyword:
+        return "unknown keyword";
+    case RecordFault::WrongFieldCount:
+        return "wrong number of tab-separated fields";
+    case RecordFault::EmptyText:
+        return "empty text";
+    case RecordFault::NoPage:
+        return "drawing record before any page";
+    case RecordFault::NotDrawn:
+        return "record not drawn by this renderer";
+    }
+    return "unknown";
+}
