@@ -1,6 +1,7 @@
 // Checks PdfFile against documents written directly with libharu, so the
 // helper is known to be right before the suite relies on it.
 #include "PdfFile.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 #include <hpdf.h>
@@ -14,6 +15,12 @@
 #include <vector>
 
 namespace {
+
+// A directory of this process alone, so parallel test runs do not clash.
+std::string scratch() {
+  static vtest::TempDir dir;
+  return dir.path() + "/";
+}
 
 void hpdf_error(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
   auto* message = static_cast<std::string*>(user);
@@ -103,8 +110,8 @@ std::string patched(std::string bytes, const std::string& from, const std::strin
 class PdfFileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    plain_ = ::testing::TempDir() + "pdffile_plain.pdf";
-    encrypted_ = ::testing::TempDir() + "pdffile_encrypted.pdf";
+    plain_ = scratch() + "pdffile_plain.pdf";
+    encrypted_ = scratch() + "pdffile_encrypted.pdf";
     write_sample(plain_, false);
     write_sample(encrypted_, true);
   }
@@ -208,7 +215,7 @@ TEST_F(PdfFileTest, ReportsDamageAsWarnings) {
   const std::string bytes = read_all(plain_);
   const auto pos = bytes.rfind("startxref\n");
   ASSERT_NE(pos, std::string::npos);
-  const std::string bad_xref = ::testing::TempDir() + "pdffile_bad_xref.pdf";
+  const std::string bad_xref = scratch() + "pdffile_bad_xref.pdf";
   write_all(bad_xref, bytes.substr(0, pos) + "startxref\n12\n%%EOF\n");
   vtest::PdfFile rebuilt(bad_xref);
   EXPECT_EQ(rebuilt.page_count(), 2);
@@ -216,7 +223,7 @@ TEST_F(PdfFileTest, ReportsDamageAsWarnings) {
 
   // A stray ')' in place of page 1's S operator: opening is clean, parsing
   // the content is not.
-  const std::string bad_content = ::testing::TempDir() + "pdffile_bad_content.pdf";
+  const std::string bad_content = scratch() + "pdffile_bad_content.pdf";
   write_all(bad_content, patched(bytes, "100 10 l\nS\n", "100 10 l\n)\n"));
   vtest::PdfFile pdf(bad_content);
   EXPECT_EQ(pdf.warnings(), std::vector<std::string>{});
@@ -227,7 +234,7 @@ TEST_F(PdfFileTest, ReportsDamageAsWarnings) {
 
   // An operand with no operator after it is valid syntax to qpdf; PdfFile
   // flags it itself.
-  const std::string dangling = ::testing::TempDir() + "pdffile_dangling.pdf";
+  const std::string dangling = scratch() + "pdffile_dangling.pdf";
   write_all(dangling, patched(bytes, "100 10 l\nS\n", "100 10 l\n7\n"));
   vtest::PdfFile cut(dangling);
   EXPECT_EQ(cut.content(1, "S").size(), 0u);
@@ -236,7 +243,7 @@ TEST_F(PdfFileTest, ReportsDamageAsWarnings) {
 }
 
 TEST_F(PdfFileTest, RejectsWhatIsNotAPdf) {
-  const std::string path = ::testing::TempDir() + "pdffile_not_a.pdf";
+  const std::string path = scratch() + "pdffile_not_a.pdf";
   write_all(path, "just some text, no objects here\n");
   EXPECT_THROW(vtest::PdfFile{path}, std::runtime_error);
   EXPECT_THROW(vtest::PdfFile{path + ".missing"}, std::runtime_error);

@@ -1,0 +1,186 @@
+// Reading record fields: the scanner, numbers and splitting at a delimiter.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <vellpdf/CStringArray.h>
+
+#include "render/CFieldScanner.h"
+#include "render/FieldNumbers.h"
+#include "render/SplitFields.h"
+
+namespace {
+
+std::vector<std::string> Tokens(const std::string& line, std::size_t limit = 63)
+{
+    CFieldScanner scanner{std::string_view(line)};
+    std::vector<std::string> out;
+    std::string_view f;
+    while (scanner.Token(f, limit) == RecordFault::None)
+        out.emplace_back(f);
+    return out;
+}
+
+TEST(FieldScanner, TokensSkipAnyWhiteSpaceAndEmptyFields)
+{
+    struct Case {
+        std::string line;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"a\tb", {"a", "b"}},
+        {" \t a  b\r\n", {"a", "b"}},
+        {"a\t\tb", {"a", "b"}},  // an empty field is not seen
+        {"a b\tc", {"a", "b", "c"}},
+        {"\x81\x9fLine\t1", {"\x81\x9fLine", "1"}},
+        {"", {}},
+        {" \t\v\f", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tokens(c.line), c.tokens) << c.line;
+}
+
+TEST(FieldScanner, FieldLimitRefusesInsteadOfCutting)
+{
+    std::string f63(63, 'x'), f64(64, 'x');
+    std::string_view f;
+    std::string okLine = "k\t" + f63;
+    CFieldScanner ok{std::string_view(okLine)};
+    ASSERT_EQ(ok.Token(f, 63), RecordFault::None);
+    ASSERT_EQ(ok.Token(f, 63), RecordFault::None);
+    EXPECT_EQ(f.size(), 63u);
+
+    std::string line = "k\t" + f64 + "\tnext";
+    CFieldScanner over{std::string_view(line)};
+    ASSERT_EQ(over.Token(f, 63), RecordFault::None);
+    EXPECT_EQ(over.Token(f, 63), RecordFault::FieldTooLong);
+}
+
+TEST(FieldScanner, UpToTabKeepsBlanksButNotLeadingSpace)
+{
+    std::string line = "k\t  name with blanks \t1";
+    CFieldScanner scanner{std::string_view(line)};
+    std::string_view f;
+    ASSERT_EQ(scanner.Token(f, 63), RecordFault::None);
+    ASSERT_EQ(scanner.UpToTab(f, 263), RecordFault::None);
+    EXPECT_EQ(f, "name with blanks ");
+    ASSERT_EQ(scanner.Token(f, 63), RecordFault::None);
+    EXPECT_EQ(f, "1");
+    EXPECT_EQ(scanner.UpToTab(f, 263), RecordFault::TooFewFields);
+}
+
+TEST(FieldScanner, LineEndsAtItsFirstNul)
+{
+    CString line("a\tb\0c\td", 7);
+    CFieldScanner scanner(line);
+    std::string_view f[3];
+    EXPECT_EQ(scanner.Tokens(f, 3, 63), RecordFault::TooFewFields);
+    EXPECT_EQ(f[1], "b");
+}
+
+TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
+{
+    struct Case {
+        const char* field;
+        bool finite;
+        float value;
+    } cases[] = {
+        {"2970", true, 2970.0f},
+        {"2970.5", true, 2970.5f},
+        {"-1.5e2", true, -150.0f},
+        {"+3", true, 3.0f},
+        {".5", true, 0.5f},
+        {"12abc", true, 12.0f},
+        {"abc", true, 0.0f},
+        {"--1", true, 0.0f},
+        {"+-1", true, 0.0f},
+        {"0x10", true, 0.0f},
+        {"", true, 0.0f},
+        {"1e-45", true, 1e-45f},
+        {"1e-400", true, 0.0f},
+        {"3.4e38", true, 3.4e38f},
+        {"1e39", false, 0.0f},
+        {"-1e39", false, 0.0f},
+        {"1e400", false, 0.0f},
+        {"1234567890123456789012345678901234567890", false, 0.0f},
+        {"nan", false, 0.0f},
+        {"inf", false, 0.0f},
+        {"-infinity", false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float f = -99.0f;
+        EXPECT_EQ(ReadFloat(c.field, f), c.finite) << c.field;
+        if (c.finite) {
+            EXPECT_EQ(f, c.value) << c.field;
+        }
+    }
+}
+
+TEST(FieldNumbers, LengthsAreConvertedInSinglePrecision)
+{
+    float f;
+    ASSERT_TRUE(ReadPaperLength("2970", f));
+    EXPECT_EQ(f, 841.88977f);
+    ASSERT_TRUE(ReadPaperLength("2100", f));
+    EXPECT_EQ(f, 595.27557f);
+    ASSERT_TRUE(ReadLength("1000", f));
+    EXPECT_EQ(f, 28.346458f);
+    // Finite as a number, infinite once converted to points.
+    EXPECT_FALSE(ReadLength("3e38", f));
+}
+
+TEST(FieldNumbers, ReadIntegerLikeAtolWith32Bits)
+{
+    struct Case {
+        const char* field;
+        int32_t value;
+    } cases[] = {
+        {"255", 255},        {"-1", -1},          {"+7", 7},
+        {"12abc", 12},       {"abc", 0},          {"--1", 0},
+        {"1.9", 1},          {"16777215", 16777215},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
+        {"-2147483648", INT32_MIN},
+        {"123456789012345678901234567890123456789", INT32_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadInteger(c.field), c.value) << c.field;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& delim)
+{
+    CStringArray result;
+    result.Add("stale");
+    SplitFields(CString(text.data(), static_cast<int>(text.size())), result,
+                CString(delim.data(), static_cast<int>(delim.size())));
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < result.GetSize(); ++i)
+        out.emplace_back(result[i].GetString(), static_cast<std::size_t>(result[i].GetLength()));
+    return out;
+}
+
+TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
+{
+    struct Case {
+        std::string text, delim;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"", "\t", {""}},
+        {"a\t\tb", "\t", {"a", "", "b"}},
+        {"a\t", "\t", {"a", ""}},
+        {"a b", "\t", {"a b"}},
+        {"a\tb", "", {}},
+        {"a\tb", "\t\t", {}},
+        {"a\x81", "\x81", {}},                          // a lead byte cannot delimit
+        {"\x83\x5c\x5c", "\\", {"\x83\x5c", ""}},       // ソ then a backslash
+        {"\x95\x5c\t\x8e\x86", "\t", {"\x95\x5c", "\x8e\x86"}},
+        {"a\t\x81", "\t", {"a", "\x81"}},               // a cut-off character stays
+        {"\x81\tb", "\t", {"\x81\tb"}},                 // the byte after a lead byte is its own
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Split(c.text, c.delim), c.fields) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The exported factory and file writer, through the public header only.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <vellpdf/VellPDF.h>
+
+#include "PdfFile.h"
+#include "TestUtil.h"
+
+namespace {
+
+const std::string kFileOpenMessage = "ファイルオープンに失敗しました。";
+const std::string kFatalMessage = "致命的なエラーが発生しました。";
+
+TEST(Factory, UnknownIdsAnswerZeroAndLeaveTheOutParameter)
+{
+    CVellBaseClass* sentinel = reinterpret_cast<CVellBaseClass*>(0x1234);
+    for (int id : {0, 7, -1, 100}) {
+        CVellBaseClass* p = sentinel;
+        EXPECT_EQ(VellPDFCreateInstance(static_cast<CIDPDF>(id), &p), 0) << id;
+        EXPECT_EQ(p, sentinel) << id;
+    }
+    EXPECT_EQ(VellPDFCreateInstance(CIDPDF_FILEWRITER, nullptr), 0);
+}
+
+class FileWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CVellBaseClass* p = nullptr;
+        ASSERT_EQ(VellPDFCreateInstance(CIDPDF_FILEWRITER, &p), 1);
+        writer = static_cast<CVellPDFFileWriter1*>(p);
+    }
+    void TearDown() override { EXPECT_EQ(writer->Release(), 0u); }
+
+    int Write(const std::string& path, const char* owner = "", const char* user = "")
+    {
+        return writer->Write(1, path.c_str(), vtest::Lines({"■Page\tA4Y\t2970\t2100\t表紙"}),
+                             VELLPDF_PERMISSION_PRINT, owner, user);
+    }
+
+    void ExpectError(long line, const std::string& code, const std::string& message)
+    {
+        const VellErrorInfo& info = writer->GetVellErrorInfo();
+        EXPECT_EQ(info.module, "VellPDF");
+        EXPECT_EQ(info.source, "VellPDFFileWriter");
+        EXPECT_EQ(info.line, line);
+        EXPECT_EQ(info.code, code.c_str());
+        EXPECT_EQ(vtest::Utf8(info.message.GetString()), message);
+    }
+
+    CVellPDFFileWriter1* writer = nullptr;
+    vtest::TempDir dir;
+};
+
+TEST_F(FileWriterTest, WritesThePdfAndRecordsNothing)
+{
+    ASSERT_EQ(Write(dir.file("ok.pdf"), "owner"), 1);
+    EXPECT_TRUE(writer->GetVellErrorInfo().code.IsEmpty());
+    vtest::PdfFile pdf(dir.file("ok.pdf"));
+    EXPECT_EQ(pdf.page_count(), 1);
+    EXPECT_TRUE(pdf.encryption().encrypted);
+    EXPECT_TRUE(pdf.warnings().empty());
+}
+
+TEST_F(FileWriterTest, FileErrorIsEvp010AtLine29)
+{
+    EXPECT_EQ(Write(dir.file("missing/out.pdf")), 0);
+    ExpectError(29, "EVP010", kFileOpenMessage);
+}
+
+TEST_F(FileWriterTest, OtherFailuresAreEvp020AtLine32)
+{
+    EXPECT_EQ(Write(dir.file("out.pdf"), "same", "same"), 0);
+    ExpectError(32, "EVP020", kFatalMessage);
+}
+
+TEST_F(FileWriterTest, LaterSuccessKeepsTheEarlierError)
+{
+    EXPECT_EQ(Write(dir.file("missing/out.pdf")), 0);
+    EXPECT_EQ(Write(dir.file("ok.pdf")), 1);
+    ExpectError(29, "EVP010", kFileOpenMessage);
+    EXPECT_EQ(Write(dir.file("ok.pdf"), "", "user"), 0);
+    ExpectError(32, "EVP020", kFatalMessage);
+}
+
+TEST_F(FileWriterTest, CopiesWriteOnTheirOwn)
+{
+    CVellPDFFileWriter1 copy(*writer);
+    CVellPDFFileWriter1 assigned;
+    assigned = copy;
+    CStringArray none;
+    EXPECT_EQ(assigned.Write(0, dir.file("copy.pdf").c_str(), none, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    EXPECT_EQ(vtest::PdfFile(dir.file("copy.pdf")).page_count(), 0);
+}
+
+}  // namespace
