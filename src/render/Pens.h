@@ -1,0 +1,32 @@
+// Pens and brushes: the one place where colour values, shades, line styles
+// and line widths of the records become drawing state of a page.
+//
+// Colour values are 0x00BBGGRR (the top byte is ignored). In monochrome mode
+// (the page item's colour mode 0) strokes are black and fills are grey by
+// their shade, 0 meaning no fill and 100 black.
+#ifndef VELLPDF_RENDER_PENS_H
+#define VELLPDF_RENDER_PENS_H
+
+#include <vellpdf/CString.h>
+
+class CPdfItemPage;
+
+// Stroke colour: the colour value in colour mode, black otherwise.
+void SetPenColor(CPdfItemPage* pPage, int nColor);
+// Dash pattern: 1 point dashes for "PRN_DOT_SMALL" and "PRN_DOT", 2 points
+// for "PRN_DOT_BIG", solid for anything else ("PRN_NULL", "PRN_SOLID" and
+// "PRN_DOUBLE" included).
+void SetPenStyle(CPdfItemPage* pPage, const CString& strStyle);
+// Line width: 0.1 mm for "PRN_THIN" and any unknown text, 0.2 mm for
+// "PRN_MIDDLE", 0.4 mm for "PRN_THICK".
+void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth);
+// Fill: nothing at all for shade 0; otherwise the colour value in colour
+// mode, the grey of the shade in monochrome mode.
+void SetBrush(CPdfItemPage* pPage, int nColor, float fShade);
+// RGB fill of the colour value, whatever the colour mode.
+void SetBrushColor(CPdfItemPage* pPage, int nColor);
+// Grey fill (100 - shade) / 100, whatever the colour mode; libharu refuses a
+// shade outside 0 to 100.
+void SetBrushShade(CPdfItemPage* pPage, float fShade);
+
+#endif
