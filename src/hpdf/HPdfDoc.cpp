@@ -2,6 +2,7 @@
 
 #include "hpdf/HPdfErrorHandler.h"
 #include "hpdf/HPdfException.h"
+#include "platform/CReplaceFile.h"
 
 HPdfDoc::HPdfDoc() : m_hDoc(HPDF_New(HPdfErrorHandler, nullptr))
 {
@@ -58,7 +59,15 @@ HPdfImage HPdfDoc::LoadJpegImageFromFile(const CString& strFileName)
 
 void HPdfDoc::SaveToFile(const CString& strFileName)
 {
-    HPdfCheck(HPDF_SaveToFile(m_hDoc, strFileName.GetString()));
+    // libharu writes in place; a failure halfway (a full disk) would leave a
+    // truncated file and no old one. Save under a temporary name, then
+    // replace the target.
+    CReplaceFile file;
+    if (int nError = file.Begin(strFileName.GetString()))
+        throw new HPdfException(HPDF_FILE_OPEN_ERROR, static_cast<uint32_t>(nError));
+    HPdfCheck(HPDF_SaveToFile(m_hDoc, file.GetWritePath()));
+    if (int nError = file.Commit())
+        throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
 }
 
 void HPdfDoc::SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength)

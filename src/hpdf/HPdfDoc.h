@@ -34,6 +34,8 @@ public:
     // A file that libharu does not take for a JPEG fails with
     // HPDF_INVALID_JPEG_DATA; libharu itself returns no image and no error.
     HPdfImage LoadJpegImageFromFile(const CString& strFileName);
+    // Writes the document to the file, replacing an existing one only once
+    // the new content is complete (see CReplaceFile).
     void SaveToFile(const CString& strFileName);
     void SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength);
     void SetInfoAttr(HPDF_InfoType nType, const CString& strValue);
