@@ -1,0 +1,35 @@
+// Fuzz target: the whole write path over an arbitrary array of lines.
+//
+// The input is split at line feeds into print-data lines; its first byte
+// chooses the colour mode and whether passwords are given. The PDF goes to
+// /dev/null, which the writer writes in place.
+#include <cstddef>
+#include <cstdint>
+
+#include <vellpdf/CStringArray.h>
+
+#include "render/CPDFWriter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    if (nSize == 0)
+        return 0;
+    uint8_t nFlags = pData[0];
+    const char* p = reinterpret_cast<const char*>(pData + 1);
+    const char* pEnd = reinterpret_cast<const char*>(pData + nSize);
+
+    CStringArray lines;
+    const char* pStart = p;
+    for (; p < pEnd; ++p) {
+        if (*p == '\n') {
+            lines.Add(CString(pStart, static_cast<int>(p - pStart)));
+            pStart = p + 1;
+        }
+    }
+    lines.Add(CString(pStart, static_cast<int>(pEnd - pStart)));
+
+    CPDFWriter writer;
+    writer.Write(nFlags & 1, "/dev/null", lines, static_cast<VELLPDF_PERMISSION>(nFlags & 0x3C),
+                 (nFlags & 0x40) ? "owner" : "", (nFlags & 0x80) ? "user" : "");
+    return 0;
+}
