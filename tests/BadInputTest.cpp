@@ -1,0 +1,122 @@
+// Hostile input in every field of every record: each line either writes a
+// PDF that qpdf reads cleanly or fails the write with its report, and never
+// crashes, hangs or leaks (the sanitizer build checks the last two).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PdfFile.h"
+#include "TestUtil.h"
+#include "render/CPDFWriter.h"
+
+namespace {
+
+// One valid line of each record, in UTF-8, with its fields.
+const std::vector<std::vector<std::string>> kRecords = {
+    {"■Document", "OUTLINE"},
+    {"■Page", "A4Y", "2970", "2100", "表紙"},
+    {"◆Line", "1000", "2000", "5000", "2000", "PRN_DOUBLE", "PRN_THIN", "255"},
+    {"◆Box", "1000", "2000", "5000", "6000", "PRN_SOLID", "PRN_MIDDLE", "0", "255", "30"},
+    {"◆Circle", "0", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_DOT", "PRN_THICK", "0", "0", "0",
+     "0", "0"},
+    {"◆String", "ＭＳ ゴシック", "128", "PRN_FIX_FONT", "500", "PRN_HIGH", "100", "100", "PRN_HORIZONTAL",
+     "250", "0", "1000", "2000", "請求書 ABC ｱｲｳ"},
+    {"◆BMPImage", "missing image.jpg", "1000", "2000", "3000", "1500"},
+};
+
+std::string Join(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "\t" : "") + fields[i];
+    return line;
+}
+
+// Field values that break records: lengths around the limits, control and
+// high bytes, cut-off characters and numbers at and beyond single precision.
+std::vector<std::string> BadValues()
+{
+    std::vector<std::string> values;
+    for (std::size_t n : {63u, 64u, 1023u, 1024u, 1000000u}) {
+        values.push_back(std::string(n, '7'));
+        values.push_back(std::string(n, 'x'));
+    }
+    std::string control, high;
+    for (int c = 0x01; c <= 0x1F; ++c)
+        control += static_cast<char>(c);
+    for (int c = 0x7F; c <= 0xFF; ++c)
+        high += static_cast<char>(c);
+    values.push_back("1" + control);
+    values.push_back(high);
+    values.push_back(std::string("12\0" "34", 5));
+    values.push_back("\x81");
+    values.push_back("A\x81");
+    values.push_back("\xe0");
+    for (const char* n : {"1e39", "-1e39", "1e-45", "nan", "inf", "0x10", "--1", "1e30", "-1e30", "1e10", "-1e10",
+                          "1234567890123456789012345678901234567890", "-0", ""})
+        values.push_back(n);
+    return values;
+}
+
+// Writes the lines and checks the outcome is one of the two orderly ones.
+void ExpectOrderly(const std::vector<std::string>& cp932Lines, const std::string& path, const std::string& what)
+{
+    CStringArray lines;
+    for (const std::string& l : cp932Lines)
+        lines.Add(CString(l.data(), static_cast<int>(l.size())));
+    CPDFWriter writer;
+    int ok = writer.Write(1, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
+    if (ok) {
+        vtest::PdfFile pdf(path);
+        for (int i = 0; i < pdf.page_count(); ++i)
+            pdf.content(i);
+        EXPECT_TRUE(pdf.warnings().empty()) << what << ": " << pdf.warnings().front();
+    } else {
+        EXPECT_TRUE(writer.GetError() == 0 || writer.GetError() == 1) << what << ": kind " << writer.GetError();
+    }
+}
+
+TEST(BadInput, EveryFieldOfEveryRecord)
+{
+    vtest::TempDir dir;
+    const std::string page = vtest::Cp932(Join(kRecords[1]));
+    const std::vector<std::string> values = BadValues();
+    for (const auto& record : kRecords) {
+        for (std::size_t field = 0; field < record.size(); ++field) {
+            for (std::size_t v = 0; v < values.size(); ++v) {
+                std::vector<std::string> cp932Fields;
+                for (const std::string& f : record)
+                    cp932Fields.push_back(vtest::Cp932(f));
+                cp932Fields[field] = values[v];
+                std::string line = Join(cp932Fields);
+                bool isPage = record[0] == "■Page" || record[0] == "■Document";
+                std::vector<std::string> lines = isPage ? std::vector<std::string>{line, page}
+                                                        : std::vector<std::string>{page, line};
+                ExpectOrderly(lines, dir.file("bad.pdf"),
+                              record[0] + " field " + std::to_string(field + 1) + " value " + std::to_string(v));
+            }
+        }
+    }
+}
+
+TEST(BadInput, LongLinesAndManyFields)
+{
+    vtest::TempDir dir;
+    const std::string page = vtest::Cp932(Join(kRecords[1]));
+    std::string tenMegabytes(10 * 1024 * 1024, 'x');
+    std::string manyTabs(1000000, '\t');
+    std::string manyFields;
+    for (int i = 0; i < 100000; ++i)
+        manyFields += "\t1";
+    for (const auto& record : kRecords) {
+        std::string line = vtest::Cp932(Join(record));
+        for (const std::string* tail : {&tenMegabytes, &manyTabs, &manyFields}) {
+            ExpectOrderly({page, line + "\t" + *tail}, dir.file("long.pdf"), record[0] + " with a long tail");
+            ExpectOrderly({page, line + *tail}, dir.file("long.pdf"), record[0] + " glued to a long tail");
+        }
+    }
+    ExpectOrderly({page, tenMegabytes}, dir.file("long.pdf"), "a 10 MB line");
+}
+
+}  // namespace
