@@ -62,8 +62,12 @@ public:
 
     // Like Receive, for an out-parameter of type CVellBaseClass** (the
     // factory's). The object stored there is adopted when the full
-    // expression ends; an object that is not a T is released instead, so the
-    // holder then stays empty.
+    // expression that holds the call ends, so read the holder in a later
+    // statement:
+    //     CLPVell<CVellPDFDocument1> doc;
+    //     VellPDFCreateInstance(CIDPDF_DOCUMENT, doc.ReceiveBase());
+    //     if (doc) ...
+    // An object that is not a T is released instead; the holder stays empty.
     class BaseSlot {
     public:
         explicit BaseSlot(CLPVell& holder) : m_holder(holder) {}
