@@ -28,4 +28,26 @@ inline VELLPDF_PERMISSION operator|(VELLPDF_PERMISSION a, VELLPDF_PERMISSION b)
     return static_cast<VELLPDF_PERMISSION>(static_cast<int>(a) | static_cast<int>(b));
 }
 
+// The kind of a drawing element, as GetElementType answers it.
+enum VELLPDF_ELEMENTTYPE : int {
+    VELLPDF_ELEMENTTYPE_LINE = 0,
+    VELLPDF_ELEMENTTYPE_BOX = 1,
+    VELLPDF_ELEMENTTYPE_TEXT = 2,
+};
+
+// Line widths of lines and box frames: 0.1 mm, 0.2 mm and 0.4 mm.
+enum VELLPDF_LINEWIDTH : int {
+    VELLPDF_LINEWIDTH_THIN = 0,
+    VELLPDF_LINEWIDTH_MIDDLE = 1,
+    VELLPDF_LINEWIDTH_THICK = 2,
+};
+
+// Paper of a page: A4 or A3, portrait (Y) or landscape (X).
+enum VELLPDF_PAPERTYPE : int {
+    VELLPDF_PAPERTYPE_A4Y = 0,
+    VELLPDF_PAPERTYPE_A4X = 1,
+    VELLPDF_PAPERTYPE_A3Y = 2,
+    VELLPDF_PAPERTYPE_A3X = 3,
+};
+
 #endif

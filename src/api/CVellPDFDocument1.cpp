@@ -1,0 +1,174 @@
+#include <vellpdf/CVellPDFDocument1.h>
+
+#include <vellpdf/CVellPDFBox1.h>
+#include <vellpdf/CVellPDFLine1.h>
+#include <vellpdf/CVellPDFText1.h>
+#include <vellpdf/VellPDF.h>
+
+#include "api/FieldList.h"
+#include "api/VellErrors.h"
+#include "render/CPDFWriter.h"
+
+namespace {
+
+const char* const kSource = "VellPDFDocument";
+const long kLineFileOpen = 52;
+const long kLineFatal = 55;
+const long kLineBadIndex = 85;
+
+// Record keywords: "■" is 0x81 0xA1, "◆" is 0x81 0x9F.
+const char* const kRecordPage = "\x81\xa1" "Page";
+const char* const kRecordLine = "\x81\x9f" "Line";
+const char* const kRecordBox = "\x81\x9f" "Box";
+const char* const kRecordString = "\x81\x9f" "String";
+
+// Every line and frame is solid and black; every text is set horizontally
+// in black, in the fixed-pitch Gothic font "ＭＳ ゴシック" (character set
+// 128, high quality, 100 % height and width).
+const char* const kLineStyle = "PRN_SOLID";
+const int kColorBlack = 0;
+const char* const kTextFontName = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";
+const int kTextCharSet = 128;
+const char* const kTextPitch = "PRN_FIX_FONT";
+const char* const kTextQuality = "PRN_HIGH";
+const int kTextScalePercent = 100;
+const char* const kTextDirection = "PRN_HORIZONTAL";
+
+}  // namespace
+
+CVellPDFDocument1::CVellPDFDocument1() = default;
+
+CVellPDFDocument1::~CVellPDFDocument1() = default;
+
+int CVellPDFDocument1::AddPage(VELLPDF_PAPERTYPE nPaperType, CVellPDFPage1** ppPage)
+{
+    CLPVell<CVellPDFPage1> pPage;
+    VellPDFCreateInstance(CIDPDF_PAGE, pPage.ReceiveBase());
+    if (!pPage || !pPage->Initialize(nPaperType))
+        return -1;
+    int nIndex = static_cast<int>(m_pages.Add(pPage));
+    if (ppPage) {
+        pPage->AddRef();
+        *ppPage = pPage;
+    }
+    return nIndex;
+}
+
+int CVellPDFDocument1::GetPage(int nIndex, CVellPDFPage1** ppPage)
+{
+    if (!ppPage || nIndex < 0 || nIndex >= m_pages.GetSize()) {
+        SetVellErrorInfo(VellErrors::kModule, kSource, kLineBadIndex, VellErrors::kMessageParameter,
+                         VellErrors::kCodeParameter);
+        return 0;
+    }
+    CVellPDFPage1* pPage = m_pages[nIndex];
+    pPage->AddRef();
+    *ppPage = pPage;
+    return 1;
+}
+
+int CVellPDFDocument1::GetPageCount() const
+{
+    return static_cast<int>(m_pages.GetSize());
+}
+
+CString CVellPDFDocument1::ToTSV(CVellPDFPage1* pPage) const
+{
+    if (!pPage)
+        return CString();
+    VELLPDF_PAPERTYPE nPaperType = pPage->GetPaperType();
+    CSize size = GetPaperSize(nPaperType);
+    CStringArray fields;
+    AddField(fields, kRecordPage);
+    AddField(fields, GetPaperName(nPaperType));
+    AddFieldFormat(fields, "%d", static_cast<int>(size.cy));  // the height comes first
+    AddFieldFormat(fields, "%d", static_cast<int>(size.cx));
+    return JoinFields(fields);
+}
+
+CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
+{
+    if (!pElement)
+        return CString();
+    // The type decides the record; an element that is not of the class its
+    // type names gives an empty line, like an unknown type.
+    CStringArray fields;
+    switch (pElement->GetElementType()) {
+    case VELLPDF_ELEMENTTYPE_LINE: {
+        const CVellPDFLine1* pLine = dynamic_cast<const CVellPDFLine1*>(pElement);
+        if (!pLine)
+            break;
+        AddField(fields, kRecordLine);
+        AddFieldFormat(fields, "%d", pLine->GetPosX1());
+        AddFieldFormat(fields, "%d", pLine->GetPosY1());
+        AddFieldFormat(fields, "%d", pLine->GetPosX2());
+        AddFieldFormat(fields, "%d", pLine->GetPosY2());
+        AddField(fields, kLineStyle);
+        AddField(fields, GetLineWidthKeyword(pLine->GetLineWidth()));
+        AddFieldFormat(fields, "%d", kColorBlack);
+        break;
+    }
+    case VELLPDF_ELEMENTTYPE_BOX: {
+        const CVellPDFBox1* pBox = dynamic_cast<const CVellPDFBox1*>(pElement);
+        if (!pBox)
+            break;
+        AddField(fields, kRecordBox);
+        AddFieldFormat(fields, "%d", pBox->GetPosX1());
+        AddFieldFormat(fields, "%d", pBox->GetPosY1());
+        AddFieldFormat(fields, "%d", pBox->GetPosX2());
+        AddFieldFormat(fields, "%d", pBox->GetPosY2());
+        AddField(fields, kLineStyle);
+        AddField(fields, GetLineWidthKeyword(pBox->GetLineWidth()));
+        AddFieldFormat(fields, "%d", kColorBlack);  // frame
+        AddFieldFormat(fields, "%d", kColorBlack);  // fill
+        AddFieldFormat(fields, "%d", pBox->GetFillShade());
+        break;
+    }
+    case VELLPDF_ELEMENTTYPE_TEXT: {
+        const CVellPDFText1* pText = dynamic_cast<const CVellPDFText1*>(pElement);
+        if (!pText)
+            break;
+        AddField(fields, kRecordString);
+        AddField(fields, kTextFontName);
+        AddFieldFormat(fields, "%d", kTextCharSet);
+        AddField(fields, kTextPitch);
+        AddFieldFormat(fields, "%d", pText->GetFontSize());
+        AddField(fields, kTextQuality);
+        AddFieldFormat(fields, "%d", kTextScalePercent);  // height
+        AddFieldFormat(fields, "%d", kTextScalePercent);  // width
+        AddField(fields, kTextDirection);
+        AddFieldFormat(fields, "%d", pText->GetFontSize() / 2);  // truncated toward zero
+        AddFieldFormat(fields, "%d", kColorBlack);
+        AddFieldFormat(fields, "%d", pText->GetPosX());
+        AddFieldFormat(fields, "%d", pText->GetPosY());
+        AddField(fields, pText->GetText());
+        break;
+    }
+    }
+    return JoinFields(fields);
+}
+
+int CVellPDFDocument1::Write(const char* pszPath)
+{
+    CStringArray lines;
+    for (INT_PTR i = 0; i < m_pages.GetSize(); ++i) {
+        CVellPDFPage1* pPage = m_pages[i];
+        lines.Add(ToTSV(pPage));
+        int nCount = pPage->GetElementCount();
+        for (int j = 0; j < nCount; ++j) {
+            CLPVell<CVellPDFElement1> pElement;
+            if (pPage->GetElement(j, pElement.Receive()))
+                lines.Add(ToTSV(pElement));
+        }
+    }
+
+    CPDFWriter writer;
+    if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
+        return 1;
+    if (writer.GetError() == CPDFWriter::kErrorFile)
+        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFileOpen, VellErrors::kMessageParameter,
+                         VellErrors::kCodeFileOpen);
+    else
+        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFatal, VellErrors::kMessageFatal, VellErrors::kCodeFatal);
+    return 0;
+}
