@@ -38,6 +38,11 @@ int CReplaceFile::Begin(const char* pszTarget)
     Abort();
     m_strTarget = pszTarget ? pszTarget : "";
     m_bKeepMode = false;
+    // Opening these for writing fails the same way.
+    if (m_strTarget.empty())
+        return ENOENT;
+    if (m_strTarget.back() == '/')
+        return EISDIR;
 
     struct stat st;
     if (::lstat(m_strTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
