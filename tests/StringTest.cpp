@@ -364,7 +364,7 @@ TEST(StringSplitText, RunsAlternateAndKeepSecondBytesWithTheirCharacter)
         std::vector<std::pair<int, std::string>> runs;
         for (INT_PTR i = 0; i < parts.GetSize(); ++i)
             runs.emplace_back(parts[i].m_bDoubleByte, parts[i].m_strText.GetString());
-        EXPECT_EQ(runs, c.runs) << vtest::Utf8(c.text.substr(0, 2));
+        EXPECT_EQ(runs, c.runs) << ::testing::PrintToString(c.text);
     }
 }
 
