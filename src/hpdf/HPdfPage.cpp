@@ -12,6 +12,23 @@ namespace {
 // end after a few thousand rounds at most.
 const float kMaxArcAngle = 1.0e6f;
 
+// The smallest magnitude that libharu's number writer (five decimals) does
+// not write as 0.
+const float kMinWrittenReal = 0.000005f;
+
+inline bool IsZeroAsWritten(float v)
+{
+    return std::fabs(v) < kMinWrittenReal;
+}
+
+// A coordinate held to the range of numbers libharu writes.
+inline float ClampToWritable(float v)
+{
+    const float kMax = static_cast<float>(HPDF_LIMIT_MAX_REAL);
+    const float kMin = static_cast<float>(HPDF_LIMIT_MIN_REAL);
+    return v > kMax ? kMax : (v < kMin ? kMin : v);
+}
+
 }  // namespace
 
 void HPdfPage::Arc(float x, float y, float fRadius, float fAngle1, float fAngle2)
@@ -135,6 +152,10 @@ void HPdfPage::SetRGBStroke(float r, float g, float b)
 
 void HPdfPage::SetTextMatrix(float a, float b, float c, float d, float x, float y)
 {
+    bool bFinite = std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) &&
+                   std::isfinite(x) && std::isfinite(y);
+    if (!bFinite || ((IsZeroAsWritten(a) || IsZeroAsWritten(d)) && (IsZeroAsWritten(b) || IsZeroAsWritten(c))))
+        throw new HPdfException(HPDF_INVALID_PARAMETER, 0);
     HPdfCheck(HPDF_Page_SetTextMatrix(m_hPage, a, b, c, d, x, y));
 }
 
@@ -155,5 +176,12 @@ void HPdfPage::Stroke()
 
 void HPdfPage::TextOut(float x, float y, const CString& strText)
 {
-    HPdfCheck(HPDF_Page_TextOut(m_hPage, x, y, strText.GetString()));
+    TextOut(x, y, strText.GetString());
+}
+
+void HPdfPage::TextOut(float x, float y, const char* pszText)
+{
+    if (std::isnan(x) || std::isnan(y))
+        throw new HPdfException(HPDF_PAGE_OUT_OF_RANGE, 0);
+    HPdfCheck(HPDF_Page_TextOut(m_hPage, ClampToWritable(x), ClampToWritable(y), pszText));
 }

@@ -52,11 +52,24 @@ public:
     void SetLineWidth(float fWidth);
     void SetRGBFill(float r, float g, float b);
     void SetRGBStroke(float r, float g, float b);
+    // libharu writes each entry with five decimals, so an entry below
+    // 0.000005 in magnitude is written as 0. A matrix that is singular as
+    // written (or has an entry that is not finite) is refused with
+    // HPDF_INVALID_PARAMETER, as libharu refuses an exactly singular one:
+    // its later conversions of text positions would divide by such entries.
     void SetTextMatrix(float a, float b, float c, float d, float x, float y);
     void SetWidth(float fWidth);
     void ShowText(const CString& strText);
     void Stroke();
+    // Shows the text from (x, y) on the page, whatever the text matrix.
+    // libharu cannot write a number beyond +-32767 (HPDF_LIMIT_MAX_REAL), so
+    // the point is first held to that range (keeping libharu's idea of the
+    // text position equal to what it writes); a point that is not a number
+    // is refused with HPDF_PAGE_OUT_OF_RANGE, since libharu would write
+    // characters that are no number at all.
     void TextOut(float x, float y, const CString& strText);
+    // The same for NUL-terminated CP932 bytes, without making a CString.
+    void TextOut(float x, float y, const char* pszText);
 
 private:
     HPDF_Page m_hPage;

@@ -8,6 +8,7 @@
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemDoc.h"
 #include "render/CPdfItemPage.h"
+#include "render/CPdfItemString.h"
 #include "render/CWriteObserver.h"
 
 namespace {
@@ -32,7 +33,7 @@ const RecordKind kRecordKinds[] = {
     {"\x81\x9f" "Line", nullptr},
     {"\x81\x9f" "Box", nullptr},
     {"\x81\x9f" "Circle", nullptr},
-    {"\x81\x9f" "String", nullptr},
+    {"\x81\x9f" "String", &NewItem<CPdfItemString>},
     {"\x81\x9f" "BMPImage", nullptr},
 };
 

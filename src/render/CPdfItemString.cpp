@@ -1,0 +1,276 @@
+#include "render/CPdfItemString.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include "hpdf/HPdfDoc.h"
+#include "hpdf/HPdfPage.h"
+#include "platform/Mbcs.h"
+#include "render/CFieldScanner.h"
+#include "render/CPdfItemDoc.h"
+#include "render/CPdfItemPage.h"
+#include "render/FieldNumbers.h"
+#include "render/Pens.h"
+#include "render/SplitFields.h"
+
+VELL_IMPLEMENT_DYNAMIC(CPdfItemString, CPdfItem)
+
+namespace {
+
+const std::size_t kMaxFieldBytes = 63;
+const int kRecordFields = 14;
+// Fields 3 to 13, read as tokens after the keyword and the face name.
+const int kTokenFields = 11;
+
+const char* const kGothic = "MS-Gothic";
+const char* const kMincho = "MS-Mincho";
+
+struct FaceFont {
+    const char* pszFaceName;  // CP932
+    const char* pszFont;
+};
+
+// Face names and their libharu fonts; any other face name draws in Mincho.
+const FaceFont kFaceFonts[] = {
+    {"\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", kGothic},   // ＭＳ ゴシック
+    {"@\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", kGothic},  // @ＭＳ ゴシック
+    {"\x82\x6c\x82\x72 \x96\xbe\x92\xa9", kMincho},                    // ＭＳ 明朝
+    {"@\x82\x6c\x82\x72 \x96\xbe\x92\xa9", kMincho},                   // @ＭＳ 明朝
+};
+
+const char* const kHorizontal = "PRN_HORIZONTAL";
+const char* const kEncodingH = "90ms-RKSJ-H";
+const char* const kEncodingV = "90ms-RKSJ-V";
+
+// Single-byte characters in a column are turned by -89.9 degrees (not -90),
+// held as this single-precision radian value.
+const float kTurnRadians = -1.5690510f;
+
+// Text is filled in its colour (black in monochrome mode) at full shade.
+const float kTextShade = 100.0f;
+
+inline bool IsScanSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// True when the field holds nothing but white space.
+bool IsBlankField(std::string_view field)
+{
+    for (char c : field) {
+        if (!IsScanSpace(c))
+            return false;
+    }
+    return true;
+}
+
+CString ToCString(std::string_view field)
+{
+    return CString(field.data(), static_cast<int>(field.size()));
+}
+
+const char* FontForFace(const CString& strFaceName)
+{
+    for (const FaceFont& face : kFaceFonts) {
+        if (strFaceName == face.pszFaceName)
+            return face.pszFont;
+    }
+    return kMincho;
+}
+
+}  // namespace
+
+CPdfItemString::CPdfItemString()
+    : m_fSize(0.0f), m_fHeight(0.0f), m_fWidth(0.0f), m_fCharPitch(0.0f), m_nColor(0), m_fX(0.0f), m_fY(0.0f)
+{
+}
+
+CPdfItemString::~CPdfItemString() = default;
+
+int CPdfItemString::Parse(const CString& strLine)
+{
+    std::string_view line = RecordText(strLine);
+    CFieldScanner scanner(line);
+    std::string_view fields[2 + kTokenFields];
+    RecordFault fault = scanner.Token(fields[0], kMaxFieldBytes);
+    if (fault == RecordFault::None)
+        fault = scanner.UpToTab(fields[1], kMaxFieldBytes);
+    if (fault == RecordFault::None)
+        fault = scanner.Tokens(fields + 2, kTokenFields, kMaxFieldBytes);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
+
+    int nCount = 0;
+    std::string_view faceField;
+    std::string_view text;
+    ForEachField(line, '\t', [&](std::string_view field) {
+        if (nCount == 1)
+            faceField = field;
+        text = field;
+        ++nCount;
+    });
+    // An empty face name is not seen by the scan, which then takes the
+    // following fields one place early: the record is refused instead.
+    if (nCount >= 2 && IsBlankField(faceField))
+        return Refuse(RecordFault::TooFewFields);
+    if (nCount != kRecordFields)
+        return Refuse(RecordFault::WrongFieldCount);
+    if (text.empty())
+        return Refuse(RecordFault::EmptyText);
+
+    float fSize, fHeight, fWidth, fCharPitch, fX, fY;
+    if (!ReadLength(fields[4], fSize) || !ReadFloat(fields[6], fHeight) || !ReadFloat(fields[7], fWidth) ||
+        !ReadLength(fields[9], fCharPitch) || !ReadLength(fields[11], fX) || !ReadLength(fields[12], fY))
+        return Refuse(RecordFault::NotFinite);
+
+    m_strFaceName = ToCString(fields[1]);
+    m_strCharSet = ToCString(fields[2]);
+    m_strPitch = ToCString(fields[3]);
+    m_fSize = fSize;
+    m_strQuality = ToCString(fields[5]);
+    m_fHeight = fHeight;
+    m_fWidth = fWidth;
+    m_strDirection = ToCString(fields[8]);
+    m_fCharPitch = fCharPitch;
+    m_nColor = ReadInteger(fields[10]);
+    m_fX = fX;
+    m_fY = fY;
+    m_strText = ToCString(text);
+    return 1;
+}
+
+void CPdfItemString::Draw()
+{
+    if (m_strText.IsEmpty())
+        return;
+    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
+    HPdfDoc& doc = static_cast<CPdfItemDoc*>(pPage->GetParent())->GetDoc();
+    bool bHorizontal = m_strDirection == kHorizontal;
+    HPdfFont font = doc.GetFont(FontForFace(m_strFaceName), bHorizontal ? kEncodingH : kEncodingV);
+    if (bHorizontal)
+        DrawHorizontal(pPage, font);
+    else
+        DrawVertical(pPage, font);
+}
+
+void CPdfItemString::SplitText(const CString& strText, CStrPartArray& parts)
+{
+    parts.RemoveAll();
+    const char* p = strText.GetString();
+    const char* pEnd = p + strText.GetLength();
+    while (p < pEnd) {
+        const char* pStart = p;
+        bool bDouble = IsLeadByte(static_cast<unsigned char>(*p));
+        while (p < pEnd && IsLeadByte(static_cast<unsigned char>(*p)) == bDouble) {
+            if (bDouble && pEnd - p < 2) {
+                // A lead byte without its second byte ends the text: it is
+                // dropped, and with it a run that would hold nothing else.
+                pEnd = p;
+                break;
+            }
+            p += bDouble ? 2 : 1;
+        }
+        if (p == pStart)
+            break;
+        CStrPart part;
+        part.m_bDoubleByte = bDouble ? 1 : 0;
+        part.m_strText = CString(pStart, static_cast<int>(p - pStart));
+        parts.Add(part);
+    }
+}
+
+void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
+{
+    HPdfPage page = pPage->GetPage();
+    const float s = m_fSize;
+    const float p = m_fCharPitch;
+    const float h = m_fHeight;
+    const float w = m_fWidth;
+    const float fHalf = p - s * 0.5f;
+    const float fFull = fHalf * 2.0f;
+    CStrPartArray parts;
+    SplitText(m_strText, parts);
+    if (parts.IsEmpty())
+        return;
+    const bool bScaled = h != 100.0f || w != 100.0f;
+
+    SetBrush(pPage, m_nColor, kTextShade);
+    page.BeginText();
+    page.SetFontAndSize(font, s);
+    if (bScaled)
+        page.SetTextMatrix(w / 100.0f, 0.0f, 0.0f, h / 100.0f, 0.0f, 0.0f);
+
+    // The line is (h / 100) x s high with its top at y; the baseline lies
+    // the font's share below the baseline above its bottom, unscaled.
+    const float d = static_cast<float>(font.GetDescent());
+    const float a = static_cast<float>(font.GetAscent());
+    const float fBelow = s * (-d / (a - d));
+    const float fBaseline = ((page.GetHeight() - m_fY) - (h / 100.0f) * s) + fBelow;
+    page.TextOut(m_fX, fBaseline, "");
+
+    for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
+        const CStrPart& part = parts[i];
+        page.SetCharSpace(part.m_bDoubleByte ? fFull : fHalf);
+        page.ShowText(part.m_strText);
+    }
+    page.EndText();
+}
+
+void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
+{
+    HPdfPage page = pPage->GetPage();
+    const float s = m_fSize;
+    const float p = m_fCharPitch;
+    const float h = m_fHeight;
+    const float w = m_fWidth;
+    const float A = p - s;
+    const float B = (p - s * 0.5f) * 2.0f;
+    CStrPartArray parts;
+    SplitText(m_strText, parts);
+    if (parts.IsEmpty())
+        return;
+    const bool bScaled = w != 100.0f || h != 100.0f;
+
+    SetBrush(pPage, m_nColor, kTextShade);
+    page.BeginText();
+    page.SetFontAndSize(font, s);
+
+    // Along the column the width percentage scales, across it the height.
+    const float ca = s * (w / 100.0f);
+    const float cb = (h / 100.0f) * s;
+    if (bScaled)
+        page.SetTextMatrix(h / 100.0f, 0.0f, 0.0f, w / 100.0f, 0.0f, 0.0f);
+
+    const float x0 = m_fX - cb * 0.5f;
+    float y = page.GetHeight() - m_fY;
+    const float fSingleStep = ca + (w / 100.0f) * A;
+    const float fDoubleStep = ca + (w / 100.0f) * B;
+    // cos and sin in double precision, then narrowed.
+    const float fCos = static_cast<float>(std::cos(static_cast<double>(kTurnRadians)));
+    const float fSin = static_cast<float>(std::sin(static_cast<double>(kTurnRadians)));
+
+    for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
+        const CStrPart& part = parts[i];
+        const char* pch = part.m_strText.GetString();
+        const int nLength = part.m_strText.GetLength();
+        if (part.m_bDoubleByte) {
+            for (int j = 0; j + 1 < nLength; j += 2) {
+                const char sz[3] = {pch[j], pch[j + 1], '\0'};
+                page.TextOut(x0, y, sz);
+                y = y - fDoubleStep;
+            }
+        } else {
+            for (int j = 0; j < nLength; ++j) {
+                const char sz[2] = {pch[j], '\0'};
+                // Turned a quarter clockwise, its baseline running down the
+                // column; the identity afterwards, not the scaling matrix.
+                page.SetTextMatrix(fCos, fSin, -fSin, fCos, 0.0f, 0.0f);
+                page.TextOut(x0 + ca * 0.5f, y - cb * 0.25f, sz);
+                page.SetTextMatrix(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+                y = y - fSingleStep;
+            }
+        }
+    }
+    page.EndText();
+}

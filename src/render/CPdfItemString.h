@@ -1,0 +1,89 @@
+// CPdfItemString: the ◆String record, one run of CP932 text on a page.
+//
+//   ◆String <tab> face name <tab> character set <tab> pitch keyword <tab>
+//   size <tab> quality <tab> height % <tab> width % <tab> direction <tab>
+//   character pitch <tab> colour <tab> x <tab> y <tab> text
+//
+// The face name runs up to its tab (blanks included); fields 3 to 13 are
+// tokens; each of fields 1 to 13 holds at most 63 bytes. The text is the
+// fourteenth tab-separated field exactly as written and must not be empty;
+// the line must split into exactly fourteen fields. Size, character pitch,
+// x and y are hundredths of a millimetre, stored as points.
+//
+// "PRN_HORIZONTAL" writes one line of text with character spacing from the
+// pitch; any other direction writes a column, character by character, with
+// single-byte characters turned a quarter clockwise.
+#ifndef VELLPDF_RENDER_CPDFITEMSTRING_H
+#define VELLPDF_RENDER_CPDFITEMSTRING_H
+
+#include <vellpdf/CArray.h>
+#include <vellpdf/CString.h>
+
+#include "hpdf/HPdfFont.h"
+#include "render/CPdfItem.h"
+
+class CPdfItemPage;
+
+class CPdfItemString : public CPdfItem {
+    VELL_DECLARE_DYNAMIC(CPdfItemString)
+public:
+    // One run of the text: only double-byte or only single-byte characters.
+    struct CStrPart {
+        int m_bDoubleByte = 0;  // 1 for double-byte characters, 0 for single-byte
+        CString m_strText;
+    };
+    typedef CArray<CStrPart, const CStrPart&> CStrPartArray;
+
+    CPdfItemString();
+    ~CPdfItemString() override;
+
+    // Chooses font and encoding by face name and direction, then draws the
+    // text horizontally or vertically on the parent page.
+    void Draw() override;
+    // Takes the record's values; nothing is stored from a refused line.
+    int Parse(const CString& strLine) override;
+
+    // Empties parts, then fills it with the alternating runs of strText in
+    // order. The byte after a lead byte belongs to its character whatever it
+    // is. A lead byte that ends the text has no second byte: it is no
+    // character and is left out, so nothing is ever read beyond the text.
+    static void SplitText(const CString& strText, CStrPartArray& parts);
+
+    // One line from (x, baseline): double-byte runs with twice the spacing of
+    // single-byte runs, the spacing being the pitch less half the size.
+    void DrawHorizontal(CPdfItemPage* pPage, HPdfFont font);
+    // A column from (x, y) downwards, each character placed by itself; a
+    // single-byte character takes one pitch, a double-byte character two.
+    void DrawVertical(CPdfItemPage* pPage, HPdfFont font);
+
+    const CString& GetFaceName() const { return m_strFaceName; }
+    const CString& GetCharSet() const { return m_strCharSet; }
+    const CString& GetPitchKeyword() const { return m_strPitch; }
+    float GetSize() const { return m_fSize; }
+    const CString& GetQuality() const { return m_strQuality; }
+    float GetHeightPercent() const { return m_fHeight; }
+    float GetWidthPercent() const { return m_fWidth; }
+    const CString& GetDirection() const { return m_strDirection; }
+    float GetCharPitch() const { return m_fCharPitch; }
+    int GetColor() const { return m_nColor; }
+    float GetX() const { return m_fX; }
+    float GetY() const { return m_fY; }
+    const CString& GetText() const { return m_strText; }
+
+private:
+    CString m_strFaceName;
+    CString m_strCharSet;
+    CString m_strPitch;
+    float m_fSize;
+    CString m_strQuality;
+    float m_fHeight;
+    float m_fWidth;
+    CString m_strDirection;
+    float m_fCharPitch;
+    int m_nColor;
+    float m_fX;
+    float m_fY;
+    CString m_strText;
+};
+
+#endif

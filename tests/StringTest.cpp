@@ -1,0 +1,694 @@
+// The ◆String record: what CPdfItemString reads from a line, how it cuts the
+// text into runs, and what it draws. PDFs are read back with qpdf; the text
+// is extracted again with poppler's pdftotext and pdffonts.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PdfFile.h"
+#include "TestUtil.h"
+#include "render/CPDFWriter.h"
+#include "render/CPdfItemString.h"
+#include "render/CWriteObserver.h"
+
+extern char** environ;
+
+namespace {
+
+using vtest::PdfFile;
+using vtest::PdfOp;
+
+const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
+
+// The fields of a ◆String record, in UTF-8; the defaults are the horizontal
+// example: Gothic, 5 mm high, pitch 2.5 mm, at (10 mm, 20 mm).
+struct Rec {
+    std::string face = "ＭＳ ゴシック";
+    std::string charset = "128";
+    std::string pitchKeyword = "PRN_FIX_FONT";
+    std::string size = "500";
+    std::string quality = "PRN_HIGH";
+    std::string height = "100";
+    std::string width = "100";
+    std::string direction = "PRN_HORIZONTAL";
+    std::string pitch = "250";
+    std::string color = "0";
+    std::string x = "1000";
+    std::string y = "2000";
+    std::string text = "ABCあいう";
+
+    std::string Line() const
+    {
+        return "◆String\t" + face + "\t" + charset + "\t" + pitchKeyword + "\t" + size + "\t" + quality + "\t" +
+               height + "\t" + width + "\t" + direction + "\t" + pitch + "\t" + color + "\t" + x + "\t" + y + "\t" +
+               text;
+    }
+};
+
+// The vertical example: Mincho, 10 mm, pitch 5 mm, column at (50 mm, 10 mm).
+Rec Vertical(const std::string& text)
+{
+    Rec r;
+    r.face = "ＭＳ 明朝";
+    r.size = "1000";
+    r.direction = "PRN_VERTICAL";
+    r.pitch = "500";
+    r.x = "5000";
+    r.y = "1000";
+    r.text = text;
+    return r;
+}
+
+// Lines already in CP932, for bytes that UTF-8 cannot carry.
+CStringArray RawLines(const std::vector<std::string>& cp932Lines)
+{
+    CStringArray lines;
+    for (const std::string& line : cp932Lines)
+        lines.Add(CString(line.data(), static_cast<int>(line.size())));
+    return lines;
+}
+
+struct Outcome {
+    int result;
+    int kind;
+    uint32_t errorNo;
+};
+
+// A string shown on the page and where it starts: the text line matrix
+// (the place of the last Tm or Td), which is where every string starts that
+// a Tm or Td precedes.
+struct Placed {
+    std::string bytes;
+    double x, y;
+    double a, b, c, d;
+};
+
+// Follows the text state of a content stream as a viewer does.
+std::vector<Placed> PlacedText(const std::vector<PdfOp>& ops)
+{
+    std::vector<Placed> placed;
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    for (const PdfOp& op : ops) {
+        if (op.op == "BT") {
+            const double identity[6] = {1, 0, 0, 1, 0, 0};
+            std::copy(identity, identity + 6, m);
+        } else if (op.op == "Tm") {
+            for (int i = 0; i < 6; ++i)
+                m[i] = op.num(static_cast<std::size_t>(i));
+        } else if (op.op == "Td") {
+            double tx = op.num(0), ty = op.num(1);
+            m[4] += tx * m[0] + ty * m[2];
+            m[5] += tx * m[1] + ty * m[3];
+        } else if (op.op == "Tj") {
+            placed.push_back({op.str(0), m[4], m[5], m[0], m[1], m[2], m[3]});
+        }
+    }
+    return placed;
+}
+
+std::vector<std::string> OpNames(const std::vector<PdfOp>& ops)
+{
+    std::vector<std::string> names;
+    for (const PdfOp& op : ops)
+        names.push_back(op.op);
+    return names;
+}
+
+std::vector<double> CharSpacings(const std::vector<PdfOp>& ops)
+{
+    std::vector<double> spacings;
+    for (const PdfOp& op : ops) {
+        if (op.op == "Tc")
+            spacings.push_back(op.num(0));
+    }
+    return spacings;
+}
+
+class DropLog : public CWriteObserver {
+public:
+    void OnLineDropped(INT_PTR, RecordFault fault) override { faults.push_back(fault); }
+    std::vector<RecordFault> faults;
+};
+
+class StringTest : public ::testing::Test {
+protected:
+    Outcome Write(const CStringArray& lines, int colorMode = 0)
+    {
+        CPDFWriter writer;
+        writer.SetObserver(&drops);
+        int r = writer.Write(colorMode, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
+        return {r, writer.GetError(), writer.GetErrorNo()};
+    }
+
+    // Writes an A4 portrait page with the records, expects success and a
+    // PDF that qpdf reads without warnings.
+    PdfFile Render(const std::vector<std::string>& records, int colorMode = 0)
+    {
+        std::vector<std::string> lines = {kA4Y};
+        lines.insert(lines.end(), records.begin(), records.end());
+        return RenderRaw(vtest::Lines(lines), colorMode);
+    }
+
+    PdfFile RenderRaw(const CStringArray& lines, int colorMode = 0)
+    {
+        Outcome o = Write(lines, colorMode);
+        EXPECT_EQ(o.result, 1) << "kind " << o.kind << " error 0x" << std::hex << o.errorNo;
+        PdfFile pdf(path);
+        EXPECT_TRUE(pdf.warnings().empty()) << pdf.warnings().front();
+        return pdf;
+    }
+
+    std::vector<PdfOp> Ops(const Rec& rec, int colorMode = 0) { return Render({rec.Line()}, colorMode).content(0); }
+
+    vtest::TempDir dir;
+    std::string path = dir.file("out.pdf");
+    DropLog drops;
+};
+
+TEST_F(StringTest, HorizontalExampleStartsOnItsBaselineAndShowsEachRun)
+{
+    PdfFile pdf = Render({Rec().Line()});
+    std::vector<PdfOp> ops = pdf.content(0);
+    std::vector<std::string> expected = {"g", "BT", "Tf", "Td", "Tc", "Tj", "Tc", "Tj", "ET"};
+    ASSERT_EQ(OpNames(ops), expected);  // no text matrix: the text is not scaled
+    EXPECT_EQ(ops[0].num(0), 0.0);      // black, shade 100
+    EXPECT_NEAR(ops[2].num(1), 14.173229, 1e-5);
+    EXPECT_NEAR(ops[3].num(0), 28.346458, 1e-5);
+    EXPECT_NEAR(ops[3].num(1), 773.00989, 1e-5);
+    EXPECT_EQ(ops[4].num(0), 0.0);
+    EXPECT_EQ(ops[5].str(0), "ABC");
+    EXPECT_EQ(ops[6].num(0), 0.0);
+    EXPECT_EQ(ops[7].str(0), vtest::Cp932("あいう"));
+    EXPECT_EQ(pdf.font_base_names(0), std::vector<std::string>{"/MS-Gothic"});
+}
+
+TEST_F(StringTest, ScaledHorizontalTextHasAMatrixAndAnUnscaledDescent)
+{
+    Rec r;
+    r.height = "200";
+    r.width = "50";
+    std::vector<PdfOp> ops = Ops(r);
+    std::vector<PdfOp> tm;
+    for (const PdfOp& op : ops) {
+        if (op.op == "Tm")
+            tm.push_back(op);
+    }
+    ASSERT_EQ(tm.size(), 1u);
+    EXPECT_EQ(tm[0].operands, (std::vector<std::string>{"0.5", "0", "0", "2", "0", "0"}));
+    std::vector<Placed> placed = PlacedText(ops);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_NEAR(placed[0].x, 28.346458, 1e-4);
+    EXPECT_NEAR(placed[0].y, 758.83667, 1e-4);
+}
+
+TEST_F(StringTest, CharacterSpacingFollowsPitchAndKindOfRun)
+{
+    struct Case {
+        const char* size;
+        const char* pitch;
+        const char* text;
+        std::vector<double> spacings;
+    } cases[] = {
+        // As the object interface writes size 7: pitch 3.
+        {"7", "3", "Aあ", {-0.014173232, -0.028346464}},
+        {"500", "300", "あAい", {2.8346462, 1.4173231, 2.8346462}},
+        {"500", "300", "ABC ", {1.4173231}},  // single-byte only: set once
+        {"500", "250", "漢字", {0}},
+    };
+    for (const Case& c : cases) {
+        Rec r;
+        r.size = c.size;
+        r.pitch = c.pitch;
+        r.text = c.text;
+        std::vector<double> spacings = CharSpacings(Ops(r));
+        ASSERT_EQ(spacings.size(), c.spacings.size()) << c.text;
+        for (std::size_t i = 0; i < spacings.size(); ++i)
+            EXPECT_NEAR(spacings[i], c.spacings[i], 1e-5) << c.text << " run " << i;
+    }
+}
+
+TEST_F(StringTest, VerticalColumnStepsDownByPitchAndTurnsSingleByteCharacters)
+{
+    std::vector<Placed> placed = PlacedText(Ops(Vertical("日本")));
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].bytes, vtest::Cp932("日"));
+    EXPECT_NEAR(placed[0].x, 127.55905, 1e-4);
+    EXPECT_NEAR(placed[0].y, 813.54333, 1e-4);
+    EXPECT_NEAR(placed[1].x, 127.55905, 1e-4);
+    EXPECT_NEAR(placed[1].y, 785.1969, 1e-4);
+    EXPECT_EQ(placed[1].a, 1.0);  // never scaled, never turned
+    EXPECT_EQ(placed[1].d, 1.0);
+
+    std::vector<PdfOp> ops = Ops(Vertical("A本"));
+    EXPECT_TRUE(CharSpacings(ops).empty());
+    placed = PlacedText(ops);
+    ASSERT_EQ(placed.size(), 2u);
+    // -89.9 degrees, not -90: cos 0.0017453 is written as 0.00175.
+    EXPECT_EQ(placed[0].bytes, "A");
+    EXPECT_NEAR(placed[0].a, 0.00175, 1e-9);
+    EXPECT_NEAR(placed[0].b, -1.0, 1e-9);
+    EXPECT_NEAR(placed[0].c, 1.0, 1e-9);
+    EXPECT_NEAR(placed[0].d, 0.00175, 1e-9);
+    // The matrix as written holds five decimals, so a viewer places the
+    // turned character within a hundredth of a point of (141.73228, 806.45673).
+    EXPECT_NEAR(placed[0].x, 141.73228, 0.01);
+    EXPECT_NEAR(placed[0].y, 806.45673, 0.01);
+    // Then the identity again, and 本 one pitch lower.
+    EXPECT_EQ(placed[1].bytes, vtest::Cp932("本"));
+    EXPECT_EQ((std::vector<double>{placed[1].a, placed[1].b, placed[1].c, placed[1].d}),
+              (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_NEAR(placed[1].x, 127.55905, 1e-4);
+    EXPECT_NEAR(placed[1].y, 799.37012, 1e-4);
+}
+
+TEST_F(StringTest, ScaledColumnLosesItsScaleAfterTheFirstSingleByteCharacter)
+{
+    // Height 200 % across the column, width 50 % along it.
+    Rec r = Vertical("本A本");
+    r.height = "200";
+    r.width = "50";
+    std::vector<Placed> placed = PlacedText(Ops(r));
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ((std::vector<double>{placed[0].a, placed[0].b, placed[0].c, placed[0].d}),
+              (std::vector<double>{2, 0, 0, 0.5}));
+    EXPECT_NEAR(placed[0].x, 113.38583, 1e-4);
+    EXPECT_NEAR(placed[0].y, 813.54333, 1e-4);
+    EXPECT_NEAR(placed[1].b, -1.0, 1e-9);  // turned
+    EXPECT_NEAR(placed[1].x, 120.47244, 0.01);
+    EXPECT_NEAR(placed[1].y, 785.1969, 0.01);
+    // Unscaled now; the steps stay scaled: half a pitch for the A.
+    EXPECT_EQ((std::vector<double>{placed[2].a, placed[2].b, placed[2].c, placed[2].d}),
+              (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_NEAR(placed[2].x, 113.38583, 1e-4);
+    EXPECT_NEAR(placed[2].y, 792.28351, 1e-4);
+}
+
+TEST_F(StringTest, FaceNameChoosesTheFontAndDirectionKeywordTheWriting)
+{
+    struct Case {
+        const char* face;
+        const char* direction;
+        const char* font;
+        bool horizontal;
+    } cases[] = {
+        {"ＭＳ ゴシック", "PRN_HORIZONTAL", "MS-Gothic", true},
+        {"@ＭＳ ゴシック", "PRN_HORIZONTAL", "MS-Gothic", true},  // "@" does not turn the text
+        {"ＭＳ 明朝", "PRN_HORIZONTAL", "MS-Mincho", true},
+        {"@ＭＳ 明朝", "PRN_VERTICAL", "MS-Mincho", false},
+        {"ＭＳ ゴシック", "PRN_VERTICAL", "MS-Gothic", false},
+        {"ＭＳゴシック", "PRN_HORIZONTAL", "MS-Mincho", true},   // no blank: another face
+        {"ＭＳ　ゴシック", "PRN_HORIZONTAL", "MS-Mincho", true},  // full-width blank
+        {"MS Gothic", "PRN_HORIZONTAL", "MS-Mincho", true},
+        {"ＭＳ ゴシック ", "PRN_HORIZONTAL", "MS-Mincho", true},  // trailing blank is part of it
+        {" ＭＳ ゴシック", "PRN_HORIZONTAL", "MS-Gothic", true},  // leading white space is skipped
+        {"ＭＳ ゴシック", "prn_horizontal", "MS-Gothic", false},
+        {"ＭＳ ゴシック", "PRN_HORIZONTALX", "MS-Gothic", false},
+        {"ＭＳ ゴシック", "X", "MS-Gothic", false},
+    };
+    for (const Case& c : cases) {
+        Rec r;
+        r.face = c.face;
+        r.direction = c.direction;
+        PdfFile pdf = Render({r.Line()});
+        EXPECT_EQ(pdf.font_base_names(0), std::vector<std::string>{std::string("/") + c.font}) << c.face << " " << c.direction;
+        // Only horizontal writing sets a character spacing.
+        EXPECT_EQ(!CharSpacings(pdf.content(0)).empty(), c.horizontal) << c.face << " " << c.direction;
+    }
+}
+
+TEST_F(StringTest, TextIsFilledInItsColourOrInBlack)
+{
+    Rec r;
+    r.color = "255";
+    std::vector<PdfOp> colour = Ops(r, 1);
+    ASSERT_EQ(colour.front().op, "rg");
+    EXPECT_EQ(colour.front().operands, (std::vector<std::string>{"1", "0", "0"}));
+    std::vector<PdfOp> mono = Ops(r, 0);
+    ASSERT_EQ(mono.front().op, "g");
+    EXPECT_EQ(mono.front().num(0), 0.0);
+}
+
+TEST(StringSplitText, RunsAlternateAndKeepSecondBytesWithTheirCharacter)
+{
+    struct Case {
+        std::string text;  // CP932
+        std::vector<std::pair<int, std::string>> runs;
+    } cases[] = {
+        {vtest::Cp932("漢AB字"), {{1, vtest::Cp932("漢")}, {0, "AB"}, {1, vtest::Cp932("字")}}},
+        {"\xb1\xb2", {{0, "\xb1\xb2"}}},      // half-width katakana are single bytes
+        {"\x83\x5c", {{1, "\x83\x5c"}}},      // ソ: its second byte is a backslash
+        {"\x81\x40" "a\x81\t", {{1, "\x81\x40"}, {0, "a"}, {1, "\x81\t"}}},  // even a tab
+        {"", {}},
+        // A lead byte that ends the text is no character: it is left out.
+        {"A\x82", {{0, "A"}}},
+        {vtest::Cp932("あ") + "\x82", {{1, vtest::Cp932("あ")}}},
+        {"\x82", {}},
+    };
+    for (const Case& c : cases) {
+        CPdfItemString::CStrPartArray parts;
+        CPdfItemString::CStrPart stale;
+        stale.m_strText = "stale";
+        parts.Add(stale);
+        CPdfItemString::SplitText(CString(c.text.data(), static_cast<int>(c.text.size())), parts);
+        std::vector<std::pair<int, std::string>> runs;
+        for (INT_PTR i = 0; i < parts.GetSize(); ++i)
+            runs.emplace_back(parts[i].m_bDoubleByte, parts[i].m_strText.GetString());
+        EXPECT_EQ(runs, c.runs) << ::testing::PrintToString(c.text);
+    }
+}
+
+TEST_F(StringTest, LoneLeadByteAtTheEndIsNotDrawn)
+{
+    Rec h;
+    h.text = "Aあ";
+    Rec v = Vertical("本");
+    PdfFile pdf = RenderRaw(RawLines({vtest::Cp932(kA4Y), vtest::Cp932(h.Line()) + "\x82", vtest::Cp932(v.Line()) + "\x82",
+                                      vtest::Cp932(v.Line().substr(0, v.Line().size() - v.text.size())) + "\x82"}));
+    std::vector<Placed> placed = PlacedText(pdf.content(0));
+    std::vector<std::string> shown;
+    for (const Placed& p : placed)
+        shown.push_back(p.bytes);
+    EXPECT_EQ(shown, (std::vector<std::string>{"A", vtest::Cp932("あ"), vtest::Cp932("本")}));
+}
+
+TEST(StringParse, StoresEveryFieldConverted)
+{
+    Rec r;
+    r.face = "ＭＳ 明朝";
+    r.charset = "1";
+    r.pitchKeyword = "PRN_PROP";
+    r.size = "350.5";
+    r.quality = "Q";
+    r.height = "80.25";
+    r.width = "-1e2";
+    r.direction = "PRN_VERTICAL";
+    r.pitch = "abc";  // no number: 0
+    r.color = "16711680";
+    r.x = "-100";
+    r.y = "2e3";
+    r.text = " 請求 書 ";  // blanks belong to the text
+    std::string line = vtest::Cp932(r.Line());
+    CPdfItemString item;
+    ASSERT_EQ(item.Parse(CString(line.data(), static_cast<int>(line.size()))), 1);
+    EXPECT_EQ(vtest::Utf8(item.GetFaceName().GetString()), "ＭＳ 明朝");
+    EXPECT_EQ(item.GetCharSet(), "1");
+    EXPECT_EQ(item.GetPitchKeyword(), "PRN_PROP");
+    EXPECT_FLOAT_EQ(item.GetSize(), 350.5f * 2.8346457f / 100.0f);
+    EXPECT_EQ(item.GetQuality(), "Q");
+    EXPECT_EQ(item.GetHeightPercent(), 80.25f);
+    EXPECT_EQ(item.GetWidthPercent(), -100.0f);
+    EXPECT_EQ(item.GetDirection(), "PRN_VERTICAL");
+    EXPECT_EQ(item.GetCharPitch(), 0.0f);
+    EXPECT_EQ(item.GetColor(), 16711680);
+    EXPECT_FLOAT_EQ(item.GetX(), -2.8346457f);
+    EXPECT_FLOAT_EQ(item.GetY(), 56.692913f);
+    EXPECT_EQ(vtest::Utf8(item.GetText().GetString()), " 請求 書 ");
+
+    // A refused line leaves the values as they were.
+    Rec bad = r;
+    bad.size = "1e39";
+    std::string badLine = vtest::Cp932(bad.Line());
+    EXPECT_EQ(item.Parse(CString(badLine.data(), static_cast<int>(badLine.size()))), 0);
+    EXPECT_EQ(item.Fault(), RecordFault::NotFinite);
+    EXPECT_FLOAT_EQ(item.GetSize(), 350.5f * 2.8346457f / 100.0f);
+}
+
+TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
+{
+    auto with = [](std::string Rec::*field, const std::string& value) {
+        Rec r;
+        r.*field = value;
+        return r.Line();
+    };
+    std::string long64(64, '9'), long63(63, '9');
+    struct Case {
+        std::string line;
+        RecordFault fault;  // None: accepted
+    } cases[] = {
+        {with(&Rec::text, "A\tB"), RecordFault::WrongFieldCount},  // a tab in the text
+        {with(&Rec::text, ""), RecordFault::EmptyText},
+        {Rec().Line() + "\t", RecordFault::WrongFieldCount},      // fifteen fields
+        {with(&Rec::text, " "), RecordFault::None},                // a blank is text
+        // An empty face name would shift every later field: refused.
+        {with(&Rec::face, ""), RecordFault::TooFewFields},
+        {with(&Rec::face, "  "), RecordFault::TooFewFields},
+        {"◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t500", RecordFault::TooFewFields},
+        {with(&Rec::face, std::string(64, 'f')), RecordFault::FieldTooLong},
+        {with(&Rec::face, std::string(63, 'f')), RecordFault::None},
+        {with(&Rec::size, long64), RecordFault::FieldTooLong},
+        {with(&Rec::y, long63), RecordFault::NotFinite},  // 63 digits: too large for a float
+        {with(&Rec::text, std::string(200, 'T')), RecordFault::None},  // the text has no limit
+        {with(&Rec::size, "1e39"), RecordFault::NotFinite},
+        {with(&Rec::height, "inf"), RecordFault::NotFinite},
+        {with(&Rec::width, "nan"), RecordFault::NotFinite},
+        {with(&Rec::pitch, "3e38"), RecordFault::NotFinite},  // finite until made points
+        {with(&Rec::x, "-1e39"), RecordFault::NotFinite},
+        {with(&Rec::color, "99999999999"), RecordFault::None},  // saturates
+    };
+    for (const Case& c : cases) {
+        drops.faults.clear();
+        Outcome o = Write(vtest::Lines({kA4Y, c.line}));
+        EXPECT_EQ(o.result, 1) << c.line;
+        std::vector<RecordFault> expected;
+        if (c.fault != RecordFault::None)
+            expected.push_back(c.fault);
+        EXPECT_EQ(drops.faults, expected) << c.line;
+    }
+}
+
+TEST_F(StringTest, LibharuLimitsEndTheWrite)
+{
+    struct Case {
+        const char* size;
+        const char* height;
+        const char* width;
+        const char* pitch;
+        const char* text;
+        uint32_t errorNo;  // 0: written
+    } cases[] = {
+        {"21166", "100", "100", "10583", "A", 0},       // 599.98 points
+        {"21200", "100", "100", "10600", "A", 0x1050},  // 600.95 points: above 600
+        {"0", "100", "100", "0", "A", 0x1050},
+        {"-500", "100", "100", "-250", "A", 0x1050},
+        {"500", "0", "100", "250", "A", 0x1039},  // a singular text matrix
+        {"500", "100", "0", "250", "A", 0x1039},
+        {"500", "0.0004", "100", "250", "A", 0x1039},  // written as 0: singular too
+        {"500", "1e-40", "100", "250", "A", 0x1039},
+        // Spacing from -30 to 300 points: half for single-byte runs, full
+        // for double-byte runs. Size 3528 is 100 points: half is pitch - 50.
+        {"3528", "100", "100", "705", "AB", 0x1056},   // half -30.02
+        {"3528", "100", "100", "1059", "AB", 0},       // half -19.98
+        {"3528", "100", "100", "1059", "Aあ", 0x1056},  // full -39.97
+        {"500", "100", "100", "10590", "AB", 0},       // half 293.1
+        {"500", "100", "100", "10590", "あ", 0x1056},   // full 586.2
+        {"500", "100", "100", "10850", "A", 0x1056},   // half 300.5
+    };
+    for (const Case& c : cases) {
+        Rec r;
+        r.size = c.size;
+        r.height = c.height;
+        r.width = c.width;
+        r.pitch = c.pitch;
+        r.text = c.text;
+        Outcome o = Write(vtest::Lines({kA4Y, r.Line()}));
+        std::string what = std::string(c.size) + " " + c.height + " " + c.width + " " + c.pitch + " " + c.text;
+        if (c.errorNo == 0) {
+            EXPECT_EQ(o.result, 1) << what << " 0x" << std::hex << o.errorNo;
+        } else {
+            EXPECT_EQ(o.result, 0) << what;
+            EXPECT_EQ(o.kind, 0) << what;
+            EXPECT_EQ(o.errorNo, c.errorNo) << what << " 0x" << std::hex << o.errorNo;
+        }
+        // In a column the spacing plays no part.
+        Rec v = r;
+        v.direction = "PRN_VERTICAL";
+        Outcome ov = Write(vtest::Lines({kA4Y, v.Line()}));
+        uint32_t verticalError = c.errorNo == 0x1056 ? 0 : c.errorNo;
+        EXPECT_EQ(ov.errorNo, verticalError) << "vertical " << what;
+    }
+}
+
+TEST_F(StringTest, ExtremeNumbersNeverGiveABrokenPdf)
+{
+    // Finite values whose products overflow, or that libharu would divide
+    // by: either the page is written and reads cleanly, or the write fails.
+    const char* values[][6] = {
+        // size, height, width, pitch, x, y
+        {"1000", "3e38", "3e38", "1e38", "1e38", "1e38"},
+        {"1000", "3e38", "3e38", "-1e38", "-1e38", "-1e38"},
+        {"1000", "-3e38", "3e38", "-1e38", "1e38", "-1e38"},
+        {"21000", "0.0006", "0.0006", "1e38", "1e38", "-1e38"},
+        {"21000", "0.0006", "0.0006", "10", "-1e38", "1e38"},
+        {"21000", "3e38", "0.0006", "10", "1e30", "1e30"},
+        {"1000", "1e-30", "1e-30", "500", "5000", "1000"},
+        {"1000", "100", "100", "500", "1e38", "-1e38"},
+    };
+    for (const char* direction : {"PRN_HORIZONTAL", "PRN_VERTICAL"}) {
+        for (const auto& v : values) {
+            Rec r;
+            r.size = v[0];
+            r.height = v[1];
+            r.width = v[2];
+            r.pitch = v[3];
+            r.x = v[4];
+            r.y = v[5];
+            r.direction = direction;
+            r.text = "A本ｱ1";
+            Outcome o = Write(vtest::Lines({kA4Y, r.Line()}));
+            std::string what = r.Line();
+            if (o.result == 1) {
+                PdfFile pdf(path);
+                pdf.content(0);
+                EXPECT_TRUE(pdf.warnings().empty()) << vtest::Utf8(what) << ": " << pdf.warnings().front();
+            } else {
+                EXPECT_EQ(o.kind, 0) << vtest::Utf8(what);
+            }
+        }
+    }
+}
+
+// Runs a program with arguments and returns its standard output; the exit
+// status goes to *pStatus.
+std::string RunTool(const std::vector<std::string>& argv, int* pStatus)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        throw std::runtime_error("cannot run " + argv[0]);
+    }
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    *pStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+std::string Trim(const std::string& s)
+{
+    const char* ws = " \t\r\n\f";
+    std::size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos)
+        return "";
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+// The characters of a UTF-8 text without white space, sorted.
+std::vector<std::string> SortedCharacters(const std::string& utf8)
+{
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        std::string ch = utf8.substr(i, n);
+        if (Trim(ch) == ch)
+            chars.push_back(ch);
+        i += n;
+    }
+    std::sort(chars.begin(), chars.end());
+    return chars;
+}
+
+TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
+{
+    // Horizontal lines and vertical columns, each in its own area of the
+    // page: (x, y, width, height) in points from the top left corner.
+    struct Piece {
+        Rec rec;
+        double area[4];
+        bool exactOrder;  // turned characters come out in poppler's own order
+    };
+    std::vector<Piece> pieces;
+    {
+        Rec r;
+        r.text = "請求書No.1234 ｾｲｷｭｳｼｮ 合計";
+        pieces.push_back({r, {0, 45, 595, 35}, true});
+        r.face = "ＭＳ 明朝";
+        r.y = "4000";
+        r.text = "ひらがな・カタカナ・ABC・ｶﾀｶﾅ";
+        pieces.push_back({r, {0, 100, 595, 35}, true});
+        Rec v = Vertical("日本語の縦書きです");
+        v.x = "15000";
+        v.y = "6000";
+        v.size = "700";
+        v.pitch = "350";
+        pieces.push_back({v, {390, 150, 60, 300}, true});
+        v.face = "ＭＳ ゴシック";
+        v.x = "18000";
+        v.text = "第12期ｱｲ決算";
+        pieces.push_back({v, {480, 150, 60, 300}, false});
+    }
+    std::vector<std::string> records;
+    for (const Piece& p : pieces)
+        records.push_back(p.rec.Line());
+    Render(records);
+
+    for (const Piece& p : pieces) {
+        int status = 0;
+        std::string text = RunTool({VTEST_PDFTOTEXT, "-enc", "UTF-8", "-x", std::to_string(int(p.area[0])), "-y",
+                                std::to_string(int(p.area[1])), "-W", std::to_string(int(p.area[2])), "-H",
+                                std::to_string(int(p.area[3])), path, "-"},
+                               &status);
+        ASSERT_EQ(status, 0);
+        // The record's own text, turned back from CP932.
+        std::string expected = vtest::Utf8(vtest::Cp932(p.rec.text));
+        if (p.exactOrder)
+            EXPECT_EQ(Trim(text), expected);
+        else
+            EXPECT_EQ(SortedCharacters(text), SortedCharacters(expected)) << text;
+    }
+
+    int status = 0;
+    std::string fonts = RunTool({VTEST_PDFFONTS, path}, &status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::pair<std::string, std::string>> listed;  // name and encoding
+    std::size_t lineStart = 0;
+    for (int row = 0; lineStart < fonts.size(); ++row) {
+        std::size_t end = fonts.find('\n', lineStart);
+        std::string line = fonts.substr(lineStart, end - lineStart);
+        lineStart = end == std::string::npos ? fonts.size() : end + 1;
+        if (row < 2)
+            continue;  // the header and its rule
+        std::istringstream in(line);
+        std::string name, type1, type2, type3, encoding;  // the type is "CID Type 0"
+        if (in >> name >> type1 >> type2 >> type3 >> encoding)
+            listed.emplace_back(name, encoding);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<std::string, std::string>> expectedFonts = {
+        {"MS-Gothic", "90ms-RKSJ-H"}, {"MS-Gothic", "90ms-RKSJ-V"}, {"MS-Mincho", "90ms-RKSJ-H"},
+        {"MS-Mincho", "90ms-RKSJ-V"}};
+    EXPECT_EQ(listed, expectedFonts) << fonts;
+}
+
+}  // namespace
