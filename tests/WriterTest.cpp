@@ -139,7 +139,7 @@ TEST_F(WriterTest, ObserverHearsEachDroppedLineAndWhy)
                                 "■Page\t" + std::string(64, 'p') + "\t1\t1", "■Document\tnone"});
     ASSERT_EQ(writer.Write(0, dir.file("o.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
     std::vector<std::pair<INT_PTR, RecordFault>> expected = {
-        {0, RecordFault::NotDrawn},   {2, RecordFault::TooFewFields}, {3, RecordFault::UnknownRecord},
+        {0, RecordFault::NoPage},     {2, RecordFault::TooFewFields}, {3, RecordFault::UnknownRecord},
         {4, RecordFault::FieldTooLong}, {5, RecordFault::BadKeyword}};
     EXPECT_EQ(log.drops, expected);
 }

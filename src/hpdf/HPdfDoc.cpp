@@ -2,6 +2,7 @@
 
 #include "hpdf/HPdfErrorHandler.h"
 #include "hpdf/HPdfException.h"
+#include "hpdf/JpegFileCheck.h"
 #include "platform/CReplaceFile.h"
 
 HPdfDoc::HPdfDoc() : m_hDoc(HPDF_New(HPdfErrorHandler, nullptr))
@@ -52,6 +53,16 @@ HPdfFont HPdfDoc::GetFont(const CString& strFontName, const char* pszEncodingNam
 
 HPdfImage HPdfDoc::LoadJpegImageFromFile(const CString& strFileName)
 {
+    int nErrno = 0;
+    switch (CheckJpegFile(strFileName.GetString(), nErrno)) {
+    case JpegFileCheck::CannotOpen:
+        // What libharu reports when it cannot open the file.
+        throw new HPdfException(HPDF_FILE_OPEN_ERROR, static_cast<uint32_t>(nErrno));
+    case JpegFileCheck::NotJpeg:
+        throw new HPdfException(HPDF_INVALID_JPEG_DATA, 0);
+    case JpegFileCheck::Ok:
+        break;
+    }
     HPDF_Image h = HPDF_LoadJpegImageFromFile(m_hDoc, strFileName.GetString());
     HPdfCheck(h ? HPDF_OK : HPDF_INVALID_JPEG_DATA);
     return HPdfImage(h);

@@ -31,8 +31,11 @@ public:
     HPdfOutline CreateOutline(const CString& strTitle, HPdfEncoder encoder);
     HPdfEncoder GetEncoder(const CString& strEncodingName);
     HPdfFont GetFont(const CString& strFontName, const char* pszEncodingName);
-    // A file that libharu does not take for a JPEG fails with
-    // HPDF_INVALID_JPEG_DATA; libharu itself returns no image and no error.
+    // A file that cannot be opened fails with HPDF_FILE_OPEN_ERROR and the
+    // errno value, as libharu reports it. A file that is not a JPEG, or
+    // whose header is truncated or damaged, fails with HPDF_INVALID_JPEG_DATA
+    // before libharu sees it: libharu returns no image and no error for the
+    // first kind and embeds the second as it is.
     HPdfImage LoadJpegImageFromFile(const CString& strFileName);
     // Writes the document to the file, replacing an existing one only once
     // the new content is complete (see CReplaceFile).

@@ -31,15 +31,27 @@ inline float ClampToWritable(float v)
 
 }  // namespace
 
-void HPdfPage::Arc(float x, float y, float fRadius, float fAngle1, float fAngle2)
+bool HPdfPage::Arc(float x, float y, float fRadius, float fAngle1, float fAngle2)
 {
     if (fAngle1 == fAngle2)
-        return;
+        return false;
     float fLow = fAngle1 < fAngle2 ? fAngle1 : fAngle2;
     float fHigh = fAngle1 < fAngle2 ? fAngle2 : fAngle1;
     if (!(fHigh - fLow < 360.0f) || !(std::fabs(fLow) <= kMaxArcAngle) || !(std::fabs(fHigh) <= kMaxArcAngle))
         throw new HPdfException(HPDF_PAGE_OUT_OF_RANGE, 0);
+    if (fRadius == 0.0f)
+        return false;
+    // The angles as libharu's arc will use them.
+    float fFrom = fLow;
+    float fTo = fHigh;
+    while (fFrom < 0.0f || fTo < 0.0f) {
+        fFrom = fFrom + 360.0f;
+        fTo = fTo + 360.0f;
+    }
+    if (fFrom == fTo)
+        return false;
     HPdfCheck(HPDF_Page_Arc(m_hPage, x, y, fRadius, fLow, fHigh));
+    return true;
 }
 
 void HPdfPage::BeginText()

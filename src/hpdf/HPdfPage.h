@@ -30,7 +30,11 @@ public:
     // angle too large for libharu's single-precision stepping to make
     // progress, is refused with HPDF_PAGE_OUT_OF_RANGE before libharu is
     // called (libharu would report the sweep and draw on, or never return).
-    void Arc(float x, float y, float fRadius, float fAngle1, float fAngle2);
+    // An arc of radius 0, or one whose angles coincide once libharu has moved
+    // them up by 360 in single precision, adds nothing either: libharu would
+    // divide 0 by 0 and write what is not a number into the page. Returns
+    // whether the arc was added to the path.
+    bool Arc(float x, float y, float fRadius, float fAngle1, float fAngle2);
     void BeginText();
     void Circle(float x, float y, float fRadius);
     HPdfDestination CreateDestination();

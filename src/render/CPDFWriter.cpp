@@ -6,7 +6,11 @@
 #include "hpdf/HPdfException.h"
 #include "platform/CFile.h"
 #include "render/CFieldScanner.h"
+#include "render/CPdfItemBox.h"
+#include "render/CPdfItemCircle.h"
 #include "render/CPdfItemDoc.h"
+#include "render/CPdfItemImage.h"
+#include "render/CPdfItemLine.h"
 #include "render/CPdfItemPage.h"
 #include "render/CPdfItemString.h"
 #include "render/CWriteObserver.h"
@@ -30,11 +34,11 @@ struct RecordKind {
 const RecordKind kRecordKinds[] = {
     {"\x81\xa1" "Document", &NewItem<CPdfItemDoc>},
     {"\x81\xa1" "Page", &NewItem<CPdfItemPage>},
-    {"\x81\x9f" "Line", nullptr},
-    {"\x81\x9f" "Box", nullptr},
-    {"\x81\x9f" "Circle", nullptr},
+    {"\x81\x9f" "Line", &NewItem<CPdfItemLine>},
+    {"\x81\x9f" "Box", &NewItem<CPdfItemBox>},
+    {"\x81\x9f" "Circle", &NewItem<CPdfItemCircle>},
     {"\x81\x9f" "String", &NewItem<CPdfItemString>},
-    {"\x81\x9f" "BMPImage", nullptr},
+    {"\x81\x9f" "BMPImage", &NewItem<CPdfItemImage>},
 };
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "render/CPdfItemBox.h"
+
+#include <cmath>
+
+#include "render/CFieldScanner.h"
+#include "render/CPdfItemPage.h"
+#include "render/FieldNumbers.h"
+#include "render/Pens.h"
+
+VELL_IMPLEMENT_DYNAMIC(CPdfItemBox, CPdfItem)
+
+namespace {
+
+const std::size_t kMaxFieldBytes = 63;
+const int kFieldCount = 10;
+
+CString FieldText(std::string_view field)
+{
+    return CString(field.data(), static_cast<int>(field.size()));
+}
+
+}  // namespace
+
+CPdfItemBox::CPdfItemBox()
+    : m_fX1(0.0f), m_fY1(0.0f), m_fX2(0.0f), m_fY2(0.0f), m_nFrameColor(0), m_nFillColor(0), m_fShade(0.0f)
+{
+}
+
+CPdfItemBox::~CPdfItemBox() = default;
+
+int CPdfItemBox::Parse(const CString& strLine)
+{
+    CFieldScanner scanner(strLine);
+    std::string_view fields[kFieldCount];
+    RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
+
+    float fX1, fY1, fX2, fY2, fShade;
+    if (!ReadLength(fields[1], fX1) || !ReadLength(fields[2], fY1) || !ReadLength(fields[3], fX2) ||
+        !ReadLength(fields[4], fY2) || !ReadFloat(fields[9], fShade))
+        return Refuse(RecordFault::NotFinite);
+
+    m_fX1 = fX1;
+    m_fY1 = fY1;
+    m_fX2 = fX2;
+    m_fY2 = fY2;
+    m_strStyle = FieldText(fields[5]);
+    m_strWidth = FieldText(fields[6]);
+    m_nFrameColor = ReadInteger(fields[7]);
+    m_nFillColor = ReadInteger(fields[8]);
+    m_fShade = fShade;
+    return 1;
+}
+
+void CPdfItemBox::Draw()
+{
+    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
+    HPdfPage page = pPage->GetPage();
+    const bool bFilled = m_fShade != 0.0f;
+    const bool bFramed = m_strStyle != "PRN_NULL";
+    if (!bFilled && !bFramed)
+        return;
+    const float fHeight = page.GetHeight();
+
+    SetPenWidth(pPage, m_strWidth);
+    SetPenColor(pPage, m_nFrameColor);
+    SetBrush(pPage, m_nFillColor, m_fShade);
+    SetPenStyle(pPage, m_strStyle);
+
+    // The box extends to the right and downwards from the first corner,
+    // whichever way the second corner lies.
+    float fW = std::fabs(m_fX2 - m_fX1);
+    float fH = std::fabs(m_fY2 - m_fY1);
+    page.Rectangle(m_fX1, fHeight - m_fY1 - fH, fW, fH);
+
+    if (bFilled && bFramed)
+        page.FillStroke();
+    else if (bFilled)
+        page.Fill();
+    else
+        page.Stroke();
+}

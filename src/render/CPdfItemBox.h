@@ -1,0 +1,40 @@
+// CPdfItemBox: the ◆Box record, an axis-parallel rectangle with an optional
+// frame and an optional fill.
+//
+//   ◆Box  x1  y1  x2  y2  style  width  frame colour  fill colour  shade
+//
+// Ten tokens of at most 63 bytes; corners in hundredths of a millimetre, y
+// from the top edge of the page; the shade in percent, 0 meaning no fill.
+// The first corner is always the top-left corner of the drawn box.
+#ifndef VELLPDF_RENDER_CPDFITEMBOX_H
+#define VELLPDF_RENDER_CPDFITEMBOX_H
+
+#include <vellpdf/CString.h>
+
+#include "render/CPdfItem.h"
+
+class CPdfItemBox : public CPdfItem {
+    VELL_DECLARE_DYNAMIC(CPdfItemBox)
+public:
+    CPdfItemBox();
+    ~CPdfItemBox() override;
+
+    // Width, stroke colour, fill (absent for shade 0), dash, rectangle, then
+    // fill-and-stroke, fill or stroke. Nothing at all for an unfilled box
+    // without frame.
+    void Draw() override;
+    int Parse(const CString& strLine) override;
+
+private:
+    float m_fX1;
+    float m_fY1;
+    float m_fX2;
+    float m_fY2;
+    CString m_strStyle;
+    CString m_strWidth;
+    int m_nFrameColor;
+    int m_nFillColor;
+    float m_fShade;
+};
+
+#endif

@@ -1,0 +1,131 @@
+#include "render/CPdfItemCircle.h"
+
+#include <cmath>
+
+#include "render/CFieldScanner.h"
+#include "render/CPdfItemPage.h"
+#include "render/FieldNumbers.h"
+#include "render/Pens.h"
+
+VELL_IMPLEMENT_DYNAMIC(CPdfItemCircle, CPdfItem)
+
+namespace {
+
+const std::size_t kMaxFieldBytes = 63;
+const int kFieldCount = 15;
+
+CString FieldText(std::string_view field)
+{
+    return CString(field.data(), static_cast<int>(field.size()));
+}
+
+}  // namespace
+
+CPdfItemCircle::CPdfItemCircle()
+    : m_fStartAngle(0.0f),
+      m_fEndAngle(0.0f),
+      m_fRadiusX(0.0f),
+      m_fRadiusY(0.0f),
+      m_fCenterX(0.0f),
+      m_fCenterY(0.0f),
+      m_nColor(0),
+      m_fPoint1X(0.0f),
+      m_fPoint1Y(0.0f),
+      m_fPoint2X(0.0f),
+      m_fPoint2Y(0.0f)
+{
+}
+
+CPdfItemCircle::~CPdfItemCircle() = default;
+
+int CPdfItemCircle::Parse(const CString& strLine)
+{
+    CFieldScanner scanner(strLine);
+    std::string_view fields[kFieldCount];
+    RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
+
+    float fStart, fEnd, fRadiusX, fRadiusY, fCenterX, fCenterY, fP1X, fP1Y, fP2X, fP2Y;
+    if (!ReadFloat(fields[1], fStart) || !ReadFloat(fields[2], fEnd) || !ReadLength(fields[4], fRadiusX) ||
+        !ReadLength(fields[5], fRadiusY) || !ReadLength(fields[6], fCenterX) || !ReadLength(fields[7], fCenterY) ||
+        !ReadLength(fields[11], fP1X) || !ReadLength(fields[12], fP1Y) || !ReadLength(fields[13], fP2X) ||
+        !ReadLength(fields[14], fP2Y))
+        return Refuse(RecordFault::NotFinite);
+
+    m_fStartAngle = fStart;
+    m_fEndAngle = fEnd;
+    m_strKind = FieldText(fields[3]);
+    m_fRadiusX = fRadiusX;
+    m_fRadiusY = fRadiusY;
+    m_fCenterX = fCenterX;
+    m_fCenterY = fCenterY;
+    m_strStyle = FieldText(fields[8]);
+    m_strWidth = FieldText(fields[9]);
+    m_nColor = ReadInteger(fields[10]);
+    m_fPoint1X = fP1X;
+    m_fPoint1Y = fP1Y;
+    m_fPoint2X = fP2X;
+    m_fPoint2Y = fP2Y;
+    return 1;
+}
+
+void CPdfItemCircle::ConvertAngles(float& fStart, float& fEnd)
+{
+    if (fStart > fEnd)
+        fStart = fStart - 360.0f;
+    fStart = 360.0f - fStart;
+    fEnd = 360.0f - fEnd;
+}
+
+void CPdfItemCircle::Draw()
+{
+    if (m_strStyle == "PRN_NULL")
+        return;
+
+    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
+    HPdfPage page = pPage->GetPage();
+    const float fHeight = page.GetHeight();
+
+    SetPenColor(pPage, m_nColor);
+    SetPenWidth(pPage, m_strWidth);
+    SetPenStyle(pPage, m_strStyle);
+
+    float fStart = m_fStartAngle;
+    float fEnd = m_fEndAngle;
+    const float fCenterY = fHeight - m_fCenterY;
+
+    if (m_strKind == "PRN_CIRCLE") {
+        if (m_fRadiusX != m_fRadiusY) {
+            // An ellipse is always whole; the angles do not count.
+            page.Ellipse(m_fCenterX, fCenterY, m_fRadiusX, m_fRadiusY);
+        } else {
+            float fSpan = std::fabs(fEnd - fStart);
+            if (fSpan == 0.0f || fSpan == 360.0f) {
+                page.Circle(m_fCenterX, fCenterY, m_fRadiusX);
+            } else {
+                ConvertAngles(fStart, fEnd);
+                // An arc that adds nothing to the path (its converted angles
+                // coincide, or its radius is 0) leaves nothing to stroke, and
+                // libharu refuses a stroke without a path.
+                if (!page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd))
+                    return;
+            }
+        }
+        page.Stroke();
+    } else if (m_strKind == "PRN_CHORD") {
+        ConvertAngles(fStart, fEnd);
+        page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd);
+        page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
+        page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
+        page.Stroke();
+    } else if (m_strKind == "PRN_ARC") {
+        ConvertAngles(fStart, fEnd);
+        page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd);
+        page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
+        page.LineTo(m_fCenterX, fCenterY);
+        page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
+        page.Stroke();
+    }
+    // Any other kind: the pen settings stand, no path follows.
+}

@@ -1,0 +1,56 @@
+// CPdfItemCircle: the ◆Circle record, the outline of a circle, an ellipse or
+// an arc, the arc optionally closed by a chord or by two lines through the
+// centre.
+//
+//   ◆Circle  start  end  kind  rx  ry  cx  cy  style  width  colour
+//            p1x  p1y  p2x  p2y
+//
+// Fifteen tokens of at most 63 bytes. Angles in degrees, measured
+// counterclockwise from straight up; lengths in hundredths of a millimetre,
+// y from the top edge of the page. The kind is "PRN_CIRCLE" (a whole circle,
+// an ellipse when the radii differ, or an arc), "PRN_CHORD" (arc and the line
+// p1-p2) or "PRN_ARC" (arc and the lines p1-centre-p2). Circles are never
+// filled.
+#ifndef VELLPDF_RENDER_CPDFITEMCIRCLE_H
+#define VELLPDF_RENDER_CPDFITEMCIRCLE_H
+
+#include <vellpdf/CString.h>
+
+#include "render/CPdfItem.h"
+
+class CPdfItemCircle : public CPdfItem {
+    VELL_DECLARE_DYNAMIC(CPdfItemCircle)
+public:
+    CPdfItemCircle();
+    ~CPdfItemCircle() override;
+
+    // Stroke colour, width and dash, then the path and one stroke. An
+    // unknown kind leaves the pen settings alone in the page; "PRN_NULL"
+    // emits nothing.
+    void Draw() override;
+    int Parse(const CString& strLine) override;
+
+    // Turns record angles (counterclockwise from straight up, from start to
+    // end) into the angles of HPdfPage::Arc (clockwise from straight up):
+    // a start greater than the end first loses 360, then each angle a
+    // becomes 360 - a. In single precision.
+    static void ConvertAngles(float& fStart, float& fEnd);
+
+private:
+    float m_fStartAngle;
+    float m_fEndAngle;
+    CString m_strKind;
+    float m_fRadiusX;
+    float m_fRadiusY;
+    float m_fCenterX;
+    float m_fCenterY;
+    CString m_strStyle;
+    CString m_strWidth;
+    int m_nColor;
+    float m_fPoint1X;
+    float m_fPoint1Y;
+    float m_fPoint2X;
+    float m_fPoint2Y;
+};
+
+#endif
