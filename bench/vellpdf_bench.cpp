@@ -1,0 +1,450 @@
+// vellpdf_bench: times VellPDF's writes against direct libharu calls.
+//
+// Every workload is written by the baseline (direct libharu calls from
+// numbers converted beforehand), by the file writer from print-data lines
+// and, where the records allow it, through the object interface. Each write
+// runs in a child process of its own, forked once the input is in memory:
+// its time is the wall time of the write call alone, its memory the growth
+// of the peak resident set (VmHWM, reset through /proc/self/clear_refs just
+// before the write) over the resident set just before the write, so the
+// input itself is not counted. Each variant runs several times, alternating
+// with the others; the best time counts. Each output is compared byte for
+// byte with the baseline's, which proves that both draw the same.
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <vellpdf/VellPDF.h>
+
+#include "Baseline.h"
+#include "Workloads.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: vellpdf_bench [--quick] [--reps N] [--only TEXT] [--dir DIR] [--keep]\n"
+    "       vellpdf_bench --run WORKLOAD VARIANT [--dir DIR]\n"
+    "\n"
+    "Writes each workload with direct libharu calls (baseline), with the file\n"
+    "writer and, for the object ledger, through the object interface, and\n"
+    "prints times, ratios to the baseline, lines per second and peak memory.\n"
+    "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
+    "  --reps N   runs per variant (default 5, 3 with --quick)\n"
+    "  --only T   only the workloads whose spec (kind:size) contains T\n"
+    "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
+    "  --keep     keep the PDF files\n"
+    "  --run      one write in this process, for profilers: WORKLOAD is\n"
+    "             ledger:N, dense:N, text:N or object:N; VARIANT is baseline,\n"
+    "             writer or object\n";
+
+enum Variant { kBaseline, kWriter, kObject };
+const char* const kVariantNames[] = {"baseline", "writer", "object"};
+
+// One workload with everything its variants need, made before any timing.
+struct Prepared {
+    std::string strSpec;
+    bench::Workload workload;
+    CStringArray lines;
+    std::unique_ptr<bench::Baseline> pBaseline;
+    CLPVell<CVellPDFDocument1> doc;
+};
+
+std::unique_ptr<Prepared> Prepare(const std::string& strSpec)
+{
+    std::string::size_type nColon = strSpec.find(':');
+    if (nColon == std::string::npos)
+        throw std::runtime_error("workload without size: " + strSpec);
+    std::string strKind = strSpec.substr(0, nColon);
+    int n = std::atoi(strSpec.c_str() + nColon + 1);
+    std::unique_ptr<Prepared> p(new Prepared());
+    p->strSpec = strSpec;
+    if (strKind == "ledger")
+        p->workload = bench::MakeLedger(n, false);
+    else if (strKind == "object")
+        p->workload = bench::MakeLedger(n, true);
+    else if (strKind == "dense")
+        p->workload = bench::MakeDensePage(n);
+    else if (strKind == "text")
+        p->workload = bench::MakeTextHeavy(n);
+    else
+        throw std::runtime_error("unknown workload: " + strSpec);
+    bench::ToLines(p->workload, p->lines);
+    p->pBaseline.reset(new bench::Baseline(p->workload));
+    if (p->workload.bObjects)
+        p->doc = bench::ToDocument(p->workload);
+    return p;
+}
+
+std::vector<Variant> VariantsOf(const Prepared& p)
+{
+    if (p.workload.bObjects)
+        return {kBaseline, kWriter, kObject};
+    return {kBaseline, kWriter};
+}
+
+// The write itself: the only part that is timed.
+bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, CVellPDFFileWriter1* pWriter)
+{
+    switch (nVariant) {
+    case kBaseline:
+        return p.pBaseline->Write(strPath);
+    case kWriter:
+        return pWriter->Write(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT, CString(),
+                              CString()) == 1;
+    case kObject:
+        return p.doc->Write(strPath.c_str()) == 1;
+    }
+    return false;
+}
+
+long ReadStatusKB(const char* pszKey)
+{
+    std::ifstream in("/proc/self/status");
+    std::string strLine;
+    std::size_t nKey = std::strlen(pszKey);
+    while (std::getline(in, strLine)) {
+        if (strLine.compare(0, nKey, pszKey) == 0 && strLine.size() > nKey && strLine[nKey] == ':')
+            return std::atol(strLine.c_str() + nKey + 1);
+    }
+    return -1;
+}
+
+// Resets VmHWM to the current resident set; false where the kernel does not
+// allow it.
+bool ResetPeak()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    bool bOk = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && bOk;
+}
+
+struct Sample {
+    bool bOk = false;
+    bool bPeakReset = false;
+    double fSeconds = 0.0;
+    long nRssBeforeKB = 0;
+    long nPeakKB = 0;
+};
+
+// One write in the calling process.
+Sample MeasureHere(const Prepared& p, Variant nVariant, const std::string& strPath)
+{
+    CLPVell<CVellPDFFileWriter1> writer;
+    VellPDFCreateInstance(CIDPDF_FILEWRITER, writer.ReceiveBase());
+    Sample s;
+    malloc_trim(0);
+    s.bPeakReset = ResetPeak();
+    s.nRssBeforeKB = ReadStatusKB("VmRSS");
+    auto t0 = std::chrono::steady_clock::now();
+    s.bOk = RunWrite(p, nVariant, strPath, writer);
+    auto t1 = std::chrono::steady_clock::now();
+    s.nPeakKB = ReadStatusKB("VmHWM");
+    s.fSeconds = std::chrono::duration<double>(t1 - t0).count();
+    return s;
+}
+
+// One write in a child process forked for it.
+Sample MeasureInChild(const Prepared& p, Variant nVariant, const std::string& strPath)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork");
+    if (pid == 0) {
+        ::close(fds[0]);
+        Sample s = MeasureHere(p, nVariant, strPath);
+        ssize_t n = ::write(fds[1], &s, sizeof s);
+        ::_exit(n == static_cast<ssize_t>(sizeof s) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Sample s;
+    ssize_t n = ::read(fds[0], &s, sizeof s);
+    ::close(fds[0]);
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    if (n != static_cast<ssize_t>(sizeof s) || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        s.bOk = false;
+    return s;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
+
+struct Result {
+    double fBest = 0.0;       // seconds
+    long nPeakKB = 0;         // growth, the largest of the runs
+    bool bOk = true;
+    bool bSame = true;        // output equal to the baseline's
+    bool bPeakReset = true;
+};
+
+struct Row {
+    std::string strName;
+    std::string strSpec;
+    std::size_t nLines = 0;
+    std::map<Variant, Result> results;
+};
+
+Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
+{
+    Row row;
+    row.strName = p.workload.strName;
+    row.strSpec = p.strSpec;
+    row.nLines = bench::LineCount(p.workload);
+    std::vector<Variant> variants = VariantsOf(p);
+    std::map<Variant, std::string> firstPaths;
+    std::string strStem = strDir + "/" + p.strSpec;
+    std::replace(strStem.begin() + static_cast<std::ptrdiff_t>(strDir.size()), strStem.end(), ':', '-');
+    for (int nRep = 0; nRep < nReps; ++nRep) {
+        for (Variant v : variants) {
+            std::string strPath = strStem + "-" + kVariantNames[v] + "-" + std::to_string(nRep) + ".pdf";
+            Sample s = MeasureInChild(p, v, strPath);
+            Result& r = row.results[v];
+            r.bOk = r.bOk && s.bOk;
+            r.bPeakReset = r.bPeakReset && s.bPeakReset;
+            if (nRep == 0 || s.fSeconds < r.fBest)
+                r.fBest = s.fSeconds;
+            r.nPeakKB = std::max(r.nPeakKB, s.nPeakKB - s.nRssBeforeKB);
+            if (nRep == 0)
+                firstPaths[v] = strPath;
+            else if (!bKeep)
+                std::remove(strPath.c_str());
+        }
+    }
+    for (Variant v : variants) {
+        if (v != kBaseline)
+            row.results[v].bSame = SameFile(firstPaths[kBaseline], firstPaths[v]);
+    }
+    if (!bKeep) {
+        for (auto& entry : firstPaths)
+            std::remove(entry.second.c_str());
+    }
+    return row;
+}
+
+void PrintHeader()
+{
+    std::printf("%-26s %-9s %9s %9s %11s %7s %9s %8s %8s %6s %5s\n", "workload", "variant", "lines", "ms",
+                "baseline ms", "ratio", "klines/s", "peak MB", "base MB", "mem x", "same");
+}
+
+void PrintRow(const Row& row)
+{
+    const Result& base = row.results.at(kBaseline);
+    for (const auto& entry : row.results) {
+        const Result& r = entry.second;
+        double fRatio = r.fBest / base.fBest;
+        double fMemRatio = base.nPeakKB > 0 ? static_cast<double>(r.nPeakKB) / static_cast<double>(base.nPeakKB) : 0;
+        std::printf("%-26s %-9s %9zu %9.1f %11.1f %7.3f %9.0f %8.1f %8.1f %6.2f %5s%s\n", row.strName.c_str(),
+                    kVariantNames[entry.first], row.nLines, r.fBest * 1e3, base.fBest * 1e3, fRatio,
+                    static_cast<double>(row.nLines) / r.fBest / 1e3, static_cast<double>(r.nPeakKB) / 1024.0,
+                    static_cast<double>(base.nPeakKB) / 1024.0, fMemRatio,
+                    entry.first == kBaseline ? "-" : (r.bSame ? "yes" : "NO"), r.bOk ? "" : "  FAILED");
+    }
+    std::fflush(stdout);
+}
+
+// Per-record figures of the dense page series, net of the write of an empty
+// page (the fixed cost of every document).
+void PrintScaling(const std::vector<Row>& rows)
+{
+    const Row* pEmpty = nullptr;
+    std::vector<const Row*> dense;
+    for (const Row& row : rows) {
+        if (row.strSpec.compare(0, 6, "dense:") != 0)
+            continue;
+        if (row.nLines <= 1)
+            pEmpty = &row;
+        else
+            dense.push_back(&row);
+    }
+    if (dense.empty())
+        return;
+    std::printf("\nDense page scaling (per drawing record; 'net' subtracts the write of an empty page)\n");
+    std::printf("%-10s %-9s %10s %10s %10s %10s\n", "records", "variant", "ns/rec", "net ns/rec", "bytes/rec",
+                "net B/rec");
+    std::map<Variant, std::vector<double>> nets, mems;
+    for (const Row* pRow : dense) {
+        double fRecords = static_cast<double>(pRow->nLines - 1);
+        for (const auto& entry : pRow->results) {
+            const Result& r = entry.second;
+            double fEmptyTime = pEmpty ? pEmpty->results.at(entry.first).fBest : 0.0;
+            double fEmptyKB = pEmpty ? static_cast<double>(pEmpty->results.at(entry.first).nPeakKB) : 0.0;
+            double fNs = r.fBest * 1e9 / fRecords;
+            double fNet = (r.fBest - fEmptyTime) * 1e9 / fRecords;
+            double fMem = static_cast<double>(r.nPeakKB) * 1024.0 / fRecords;
+            double fNetMem = (static_cast<double>(r.nPeakKB) - fEmptyKB) * 1024.0 / fRecords;
+            nets[entry.first].push_back(fNet);
+            mems[entry.first].push_back(fNetMem);
+            std::printf("%-10.0f %-9s %10.0f %10.0f %10.0f %10.0f\n", fRecords, kVariantNames[entry.first], fNs,
+                        fNet, fMem, fNetMem);
+        }
+    }
+    for (const auto& entry : nets) {
+        const std::vector<double>& t = entry.second;
+        const std::vector<double>& m = mems[entry.first];
+        auto tr = std::minmax_element(t.begin(), t.end());
+        auto mr = std::minmax_element(m.begin(), m.end());
+        std::printf("%-9s net time/record %0.0f..%0.0f ns (max/min %.2f), net memory/record %0.0f..%0.0f B "
+                    "(max/min %.2f)\n",
+                    kVariantNames[entry.first], *tr.first, *tr.second, *tr.second / *tr.first, *mr.first,
+                    *mr.second, *mr.second / *mr.first);
+    }
+}
+
+void PrintObjectRatios(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        auto it = row.results.find(kObject);
+        if (it == row.results.end())
+            continue;
+        std::printf("%s: objects / file writer: time %.3f, peak memory %.2f\n", row.strName.c_str(),
+                    it->second.fBest / row.results.at(kWriter).fBest,
+                    static_cast<double>(it->second.nPeakKB) / static_cast<double>(row.results.at(kWriter).nPeakKB));
+    }
+}
+
+std::string MakeTempDir()
+{
+    const char* pszTmp = std::getenv("TMPDIR");
+    std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/vellpdf-bench-XXXXXX";
+    std::vector<char> buf(strTemplate.begin(), strTemplate.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+        throw std::runtime_error("cannot make a folder in " + strTemplate);
+    return buf.data();
+}
+
+int RunOne(const std::string& strSpec, const std::string& strVariant, std::string strDir)
+{
+    Variant nVariant;
+    if (strVariant == "baseline")
+        nVariant = kBaseline;
+    else if (strVariant == "writer")
+        nVariant = kWriter;
+    else if (strVariant == "object")
+        nVariant = kObject;
+    else
+        throw std::runtime_error("unknown variant: " + strVariant);
+    std::unique_ptr<Prepared> p = Prepare(strSpec);
+    if (nVariant == kObject && !p->workload.bObjects)
+        throw std::runtime_error("only object:N workloads have an object variant");
+    bool bOwnDir = strDir.empty();
+    if (bOwnDir)
+        strDir = MakeTempDir();
+    std::string strPath = strDir + "/run.pdf";
+    Sample s = MeasureHere(*p, nVariant, strPath);
+    std::printf("%s %s: %zu lines, %.1f ms, peak +%.1f MB%s\n", p->workload.strName.c_str(), strVariant.c_str(),
+                bench::LineCount(p->workload), s.fSeconds * 1e3, static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 1024.0,
+                s.bOk ? "" : ", FAILED");
+    if (bOwnDir) {
+        std::remove(strPath.c_str());
+        ::rmdir(strDir.c_str());
+    }
+    return s.bOk ? 0 : 1;
+}
+
+int Main(int argc, char** argv)
+{
+    bool bQuick = false, bKeep = false;
+    int nReps = 0;
+    std::string strOnly, strDir, strRunSpec, strRunVariant;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--quick") {
+            bQuick = true;
+        } else if (a == "--keep") {
+            bKeep = true;
+        } else if (a == "--reps" && i + 1 < argc) {
+            nReps = std::atoi(argv[++i]);
+        } else if (a == "--only" && i + 1 < argc) {
+            strOnly = argv[++i];
+        } else if (a == "--dir" && i + 1 < argc) {
+            strDir = argv[++i];
+        } else if (a == "--run" && i + 2 < argc) {
+            strRunSpec = argv[++i];
+            strRunVariant = argv[++i];
+        } else {
+            std::fputs(kUsage, a == "--help" || a == "-h" ? stdout : stderr);
+            return a == "--help" || a == "-h" ? 0 : 2;
+        }
+    }
+    if (!strRunSpec.empty())
+        return RunOne(strRunSpec, strRunVariant, strDir);
+    if (nReps <= 0)
+        nReps = bQuick ? 3 : 5;
+
+    std::vector<std::string> specs;
+    if (bQuick)
+        specs = {"ledger:200", "dense:0", "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
+    else
+        specs = {"ledger:200",   "ledger:2000",   "dense:0",  "dense:1000", "dense:10000",
+                 "dense:100000", "dense:1000000", "text:200", "object:200", "object:2000"};
+
+    bool bOwnDir = strDir.empty();
+    if (bOwnDir)
+        strDir = MakeTempDir();
+
+    std::printf("VellPDF benchmark: %ld CPUs online, best of %d runs per variant, one child process per run;\n"
+                "peak MB = growth of the peak resident set over the resident set just before the write.\n\n",
+                ::sysconf(_SC_NPROCESSORS_ONLN), nReps);
+    PrintHeader();
+    std::vector<Row> rows;
+    bool bAllOk = true;
+    for (const std::string& strSpec : specs) {
+        if (strSpec.find(strOnly) == std::string::npos)
+            continue;
+        std::unique_ptr<Prepared> p = Prepare(strSpec);
+        // The largest workloads take a while: fewer runs.
+        int n = bench::LineCount(p->workload) > 500000 ? std::min(nReps, 3) : nReps;
+        rows.push_back(Measure(*p, n, strDir, bKeep));
+        PrintRow(rows.back());
+        for (const auto& entry : rows.back().results) {
+            bAllOk = bAllOk && entry.second.bOk && entry.second.bSame;
+            if (!entry.second.bPeakReset)
+                std::printf("  (the peak could not be reset: peak MB includes the input)\n");
+        }
+    }
+    PrintScaling(rows);
+    std::printf("\n");
+    PrintObjectRatios(rows);
+    if (bOwnDir && !bKeep)
+        ::rmdir(strDir.c_str());
+    return bAllOk ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vellpdf_bench: %s\n", e.what());
+        return 2;
+    }
+}
