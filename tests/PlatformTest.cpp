@@ -179,4 +179,15 @@ TEST(CString, NullIsEmptyAndFormatMatchesPrintf)
     EXPECT_EQ(s.GetLength(), 1001);
 }
 
+TEST(CString, AppendTakesBytesByLength)
+{
+    CString s("ab");
+    s.Preallocate(64);
+    s.Append("cd\0e", 4);  // the length counts, a NUL included
+    s.Append(nullptr, 3);
+    s.Append("zz", -1);
+    s.Append("zz", 0);
+    EXPECT_EQ(std::string(s.GetString(), static_cast<std::size_t>(s.GetLength())), std::string("abcd\0e", 6));
+}
+
 }  // namespace

@@ -33,6 +33,11 @@ public:
     CString& operator+=(const CString& str);
     CString& operator+=(const char* psz);
     CString& operator+=(char ch);
+    // Appends nLength bytes from pch (none when nLength <= 0 or pch is null).
+    void Append(const char* pch, int nLength);
+    // Makes room for nLength bytes, so that appending up to that length
+    // allocates no more.
+    void Preallocate(int nLength);
 
     // printf-style formatting into this string (C locale rules for %d).
     void Format(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));

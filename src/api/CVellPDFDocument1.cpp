@@ -150,17 +150,24 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
 
 int CVellPDFDocument1::Write(const char* pszPath)
 {
+    // The array is sized once for all lines, then cut to the lines made.
+    INT_PTR nLines = m_pages.GetSize();
+    for (INT_PTR i = 0; i < m_pages.GetSize(); ++i)
+        nLines += m_pages[i]->GetElementCount();
     CStringArray lines;
+    lines.SetSize(nLines);
+    INT_PTR nLine = 0;
     for (INT_PTR i = 0; i < m_pages.GetSize(); ++i) {
         CVellPDFPage1* pPage = m_pages[i];
-        lines.Add(ToTSV(pPage));
+        lines[nLine++] = ToTSV(pPage);
         int nCount = pPage->GetElementCount();
         for (int j = 0; j < nCount; ++j) {
             CLPVell<CVellPDFElement1> pElement;
             if (pPage->GetElement(j, pElement.Receive()))
-                lines.Add(ToTSV(pElement));
+                lines[nLine++] = ToTSV(pElement);
         }
     }
+    lines.SetSize(nLine);
 
     CPDFWriter writer;
     if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))

@@ -1,6 +1,8 @@
 #include "api/FieldList.h"
 
+#include <charconv>
 #include <cstdarg>
+#include <cstring>
 #include <utility>
 
 void AddField(CStringArray& fields, const char* pszField)
@@ -13,7 +15,15 @@ void AddFieldFormat(CStringArray& fields, const char* pszFormat, ...)
     CString strField;
     va_list args;
     va_start(args, pszFormat);
-    strField.FormatV(pszFormat, args);
+    if (pszFormat && std::strcmp(pszFormat, "%d") == 0) {
+        // The one format the object interface writes, for every number of
+        // every line: the same digits without the printf machinery.
+        char sz[16];
+        std::to_chars_result r = std::to_chars(sz, sz + sizeof sz, va_arg(args, int));
+        strField = CString(sz, static_cast<int>(r.ptr - sz));
+    } else {
+        strField.FormatV(pszFormat, args);
+    }
     va_end(args);
     fields.Add(std::move(strField));
 }

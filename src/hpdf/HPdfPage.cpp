@@ -178,7 +178,12 @@ void HPdfPage::SetWidth(float fWidth)
 
 void HPdfPage::ShowText(const CString& strText)
 {
-    HPdfCheck(HPDF_Page_ShowText(m_hPage, strText.GetString()));
+    ShowText(strText.GetString());
+}
+
+void HPdfPage::ShowText(const char* pszText)
+{
+    HPdfCheck(HPDF_Page_ShowText(m_hPage, pszText));
 }
 
 void HPdfPage::Stroke()

@@ -64,6 +64,8 @@ public:
     void SetTextMatrix(float a, float b, float c, float d, float x, float y);
     void SetWidth(float fWidth);
     void ShowText(const CString& strText);
+    // The same for NUL-terminated CP932 bytes, without making a CString.
+    void ShowText(const char* pszText);
     void Stroke();
     // Shows the text from (x, y) on the page, whatever the text matrix.
     // libharu cannot write a number beyond +-32767 (HPDF_LIMIT_MAX_REAL), so

@@ -5,16 +5,13 @@
 
 #include <vellpdf/CException.h>
 
-CString::CString(const char* psz)
-{
-    if (psz)
-        m_str.assign(psz);
-}
+// The members are constructed from the bytes directly: cheaper than
+// assigning to an empty string, and record fields make many of these.
+CString::CString(const char* psz) : m_str(psz ? psz : "") {}
 
 CString::CString(const char* pch, int nLength)
+    : m_str(pch && nLength > 0 ? pch : "", pch && nLength > 0 ? static_cast<std::size_t>(nLength) : 0)
 {
-    if (pch && nLength > 0)
-        m_str.assign(pch, static_cast<std::size_t>(nLength));
 }
 
 CString& CString::operator=(const char* psz)
@@ -50,6 +47,18 @@ CString& CString::operator+=(char ch)
 {
     m_str += ch;
     return *this;
+}
+
+void CString::Append(const char* pch, int nLength)
+{
+    if (pch && nLength > 0)
+        m_str.append(pch, static_cast<std::size_t>(nLength));
+}
+
+void CString::Preallocate(int nLength)
+{
+    if (nLength > 0)
+        m_str.reserve(static_cast<std::size_t>(nLength));
 }
 
 void CString::Format(const char* pszFormat, ...)

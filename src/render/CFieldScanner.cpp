@@ -6,7 +6,8 @@ namespace {
 
 inline bool IsScanSpace(unsigned char c)
 {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    // Most bytes are above the blank: one comparison settles them.
+    return c <= ' ' && (c == ' ' || (c >= 0x09 && c <= 0x0D));
 }
 
 }  // namespace

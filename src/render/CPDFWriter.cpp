@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "hpdf/HPdfException.h"
 #include "platform/CFile.h"
@@ -27,7 +28,7 @@ CPdfItem* NewItem()
 }
 
 struct RecordKind {
-    const char* pszKeyword;    // CP932: "■" is 0x81 0xA1, "◆" is 0x81 0x9F
+    std::string_view keyword;  // CP932: "■" is 0x81 0xA1, "◆" is 0x81 0x9F
     CPdfItem* (*pfnCreate)();  // null: a record this renderer does not draw
 };
 
@@ -63,7 +64,7 @@ CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
         return nullptr;
     }
     for (const RecordKind& kind : kRecordKinds) {
-        if (keyword != kind.pszKeyword)
+        if (keyword != kind.keyword)
             continue;
         if (!kind.pfnCreate) {
             m_lastFault = RecordFault::NotDrawn;

@@ -14,15 +14,18 @@ namespace {
 const std::size_t kMaxFieldBytes = 63;
 const int kFieldCount = 10;
 
-CString FieldText(std::string_view field)
-{
-    return CString(field.data(), static_cast<int>(field.size()));
-}
-
 }  // namespace
 
 CPdfItemBox::CPdfItemBox()
-    : m_fX1(0.0f), m_fY1(0.0f), m_fX2(0.0f), m_fY2(0.0f), m_nFrameColor(0), m_nFillColor(0), m_fShade(0.0f)
+    : m_fX1(0.0f),
+      m_fY1(0.0f),
+      m_fX2(0.0f),
+      m_fY2(0.0f),
+      m_nStyle(PenStyle::Other),
+      m_nWidth(PenWidth::Thin),
+      m_nFrameColor(0),
+      m_nFillColor(0),
+      m_fShade(0.0f)
 {
 }
 
@@ -45,8 +48,8 @@ int CPdfItemBox::Parse(const CString& strLine)
     m_fY1 = fY1;
     m_fX2 = fX2;
     m_fY2 = fY2;
-    m_strStyle = FieldText(fields[5]);
-    m_strWidth = FieldText(fields[6]);
+    m_nStyle = ReadPenStyle(fields[5]);
+    m_nWidth = ReadPenWidth(fields[6]);
     m_nFrameColor = ReadInteger(fields[7]);
     m_nFillColor = ReadInteger(fields[8]);
     m_fShade = fShade;
@@ -58,15 +61,15 @@ void CPdfItemBox::Draw()
     CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
     HPdfPage page = pPage->GetPage();
     const bool bFilled = m_fShade != 0.0f;
-    const bool bFramed = m_strStyle != "PRN_NULL";
+    const bool bFramed = m_nStyle != PenStyle::Null;
     if (!bFilled && !bFramed)
         return;
-    const float fHeight = page.GetHeight();
+    const float fHeight = pPage->GetPageHeight();
 
-    SetPenWidth(pPage, m_strWidth);
+    SetPenWidth(pPage, m_nWidth);
     SetPenColor(pPage, m_nFrameColor);
     SetBrush(pPage, m_nFillColor, m_fShade);
-    SetPenStyle(pPage, m_strStyle);
+    SetPenStyle(pPage, m_nStyle);
 
     // The box extends to the right and downwards from the first corner,
     // whichever way the second corner lies.

@@ -12,6 +12,7 @@
 #include <vellpdf/CString.h>
 
 #include "render/CPdfItem.h"
+#include "render/Pens.h"
 
 class CPdfItemBox : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemBox)
@@ -30,8 +31,8 @@ private:
     float m_fY1;
     float m_fX2;
     float m_fY2;
-    CString m_strStyle;
-    CString m_strWidth;
+    PenStyle m_nStyle;
+    PenWidth m_nWidth;
     int m_nFrameColor;
     int m_nFillColor;
     float m_fShade;

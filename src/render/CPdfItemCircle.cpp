@@ -14,20 +14,18 @@ namespace {
 const std::size_t kMaxFieldBytes = 63;
 const int kFieldCount = 15;
 
-CString FieldText(std::string_view field)
-{
-    return CString(field.data(), static_cast<int>(field.size()));
-}
-
 }  // namespace
 
 CPdfItemCircle::CPdfItemCircle()
     : m_fStartAngle(0.0f),
       m_fEndAngle(0.0f),
+      m_nKind(Kind::Other),
       m_fRadiusX(0.0f),
       m_fRadiusY(0.0f),
       m_fCenterX(0.0f),
       m_fCenterY(0.0f),
+      m_nStyle(PenStyle::Other),
+      m_nWidth(PenWidth::Thin),
       m_nColor(0),
       m_fPoint1X(0.0f),
       m_fPoint1Y(0.0f),
@@ -55,19 +53,30 @@ int CPdfItemCircle::Parse(const CString& strLine)
 
     m_fStartAngle = fStart;
     m_fEndAngle = fEnd;
-    m_strKind = FieldText(fields[3]);
+    m_nKind = ReadKind(fields[3]);
     m_fRadiusX = fRadiusX;
     m_fRadiusY = fRadiusY;
     m_fCenterX = fCenterX;
     m_fCenterY = fCenterY;
-    m_strStyle = FieldText(fields[8]);
-    m_strWidth = FieldText(fields[9]);
+    m_nStyle = ReadPenStyle(fields[8]);
+    m_nWidth = ReadPenWidth(fields[9]);
     m_nColor = ReadInteger(fields[10]);
     m_fPoint1X = fP1X;
     m_fPoint1Y = fP1Y;
     m_fPoint2X = fP2X;
     m_fPoint2Y = fP2Y;
     return 1;
+}
+
+CPdfItemCircle::Kind CPdfItemCircle::ReadKind(std::string_view keyword)
+{
+    if (keyword == "PRN_CIRCLE")
+        return Kind::Circle;
+    if (keyword == "PRN_CHORD")
+        return Kind::Chord;
+    if (keyword == "PRN_ARC")
+        return Kind::Arc;
+    return Kind::Other;
 }
 
 void CPdfItemCircle::ConvertAngles(float& fStart, float& fEnd)
@@ -80,22 +89,22 @@ void CPdfItemCircle::ConvertAngles(float& fStart, float& fEnd)
 
 void CPdfItemCircle::Draw()
 {
-    if (m_strStyle == "PRN_NULL")
+    if (m_nStyle == PenStyle::Null)
         return;
 
     CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
     HPdfPage page = pPage->GetPage();
-    const float fHeight = page.GetHeight();
+    const float fHeight = pPage->GetPageHeight();
 
     SetPenColor(pPage, m_nColor);
-    SetPenWidth(pPage, m_strWidth);
-    SetPenStyle(pPage, m_strStyle);
+    SetPenWidth(pPage, m_nWidth);
+    SetPenStyle(pPage, m_nStyle);
 
     float fStart = m_fStartAngle;
     float fEnd = m_fEndAngle;
     const float fCenterY = fHeight - m_fCenterY;
 
-    if (m_strKind == "PRN_CIRCLE") {
+    if (m_nKind == Kind::Circle) {
         if (m_fRadiusX != m_fRadiusY) {
             // An ellipse is always whole; the angles do not count.
             page.Ellipse(m_fCenterX, fCenterY, m_fRadiusX, m_fRadiusY);
@@ -113,13 +122,13 @@ void CPdfItemCircle::Draw()
             }
         }
         page.Stroke();
-    } else if (m_strKind == "PRN_CHORD") {
+    } else if (m_nKind == Kind::Chord) {
         ConvertAngles(fStart, fEnd);
         page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd);
         page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
         page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
         page.Stroke();
-    } else if (m_strKind == "PRN_ARC") {
+    } else if (m_nKind == Kind::Arc) {
         ConvertAngles(fStart, fEnd);
         page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd);
         page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);

@@ -14,9 +14,13 @@
 #ifndef VELLPDF_RENDER_CPDFITEMCIRCLE_H
 #define VELLPDF_RENDER_CPDFITEMCIRCLE_H
 
+#include <cstdint>
+#include <string_view>
+
 #include <vellpdf/CString.h>
 
 #include "render/CPdfItem.h"
+#include "render/Pens.h"
 
 class CPdfItemCircle : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemCircle)
@@ -37,15 +41,19 @@ public:
     static void ConvertAngles(float& fStart, float& fEnd);
 
 private:
+    // The kind keyword, read once when the record is parsed.
+    enum class Kind : uint8_t { Circle, Chord, Arc, Other };
+    static Kind ReadKind(std::string_view keyword);
+
     float m_fStartAngle;
     float m_fEndAngle;
-    CString m_strKind;
+    Kind m_nKind;
     float m_fRadiusX;
     float m_fRadiusY;
     float m_fCenterX;
     float m_fCenterY;
-    CString m_strStyle;
-    CString m_strWidth;
+    PenStyle m_nStyle;
+    PenWidth m_nWidth;
     int m_nColor;
     float m_fPoint1X;
     float m_fPoint1Y;

@@ -1,5 +1,7 @@
 #include "render/CPdfItemDoc.h"
 
+#include <cstring>
+
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemPage.h"
 
@@ -54,6 +56,25 @@ void CPdfItemDoc::AddChild(CPdfItem* pChild)
 {
     CPdfItem::AddChild(pChild);
     static_cast<CPdfItemPage*>(pChild)->SetPage(m_doc.AddPage());
+}
+
+HPdfFont CPdfItemDoc::GetFont(const char* pszFontName, const char* pszEncodingName)
+{
+    for (int i = 0; i < m_nFonts; ++i) {
+        const FontEntry& entry = m_fonts[i];
+        if (std::strcmp(entry.strFontName.GetString(), pszFontName) == 0 &&
+            std::strcmp(entry.strEncodingName.GetString(), pszEncodingName) == 0)
+            return entry.font;
+    }
+    HPdfFont font = m_doc.GetFont(pszFontName, pszEncodingName);
+    if (m_nFonts < static_cast<int>(sizeof m_fonts / sizeof m_fonts[0])) {
+        FontEntry& entry = m_fonts[m_nFonts];
+        entry.strFontName = pszFontName;
+        entry.strEncodingName = pszEncodingName;
+        entry.font = font;
+        ++m_nFonts;
+    }
+    return font;
 }
 
 void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,

@@ -34,6 +34,9 @@ public:
               const CString& strUserPassword);
 
     HPdfDoc& GetDoc() { return m_doc; }
+    // HPdfDoc::GetFont, asked of libharu once per font and encoding name:
+    // libharu looks fonts up by name, and every string item needs one.
+    HPdfFont GetFont(const char* pszFontName, const char* pszEncodingName);
     int GetPageMode() const { return m_nPageMode; }
 
 private:
@@ -41,6 +44,15 @@ private:
     // libharu handles.
     HPdfDoc m_doc;
     int m_nPageMode;
+
+    struct FontEntry {
+        CString strFontName;
+        CString strEncodingName;
+        HPdfFont font;
+    };
+    // The fonts fetched so far; the renderer uses at most four.
+    FontEntry m_fonts[4];
+    int m_nFonts = 0;
 };
 
 #endif

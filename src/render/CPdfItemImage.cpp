@@ -52,6 +52,6 @@ void CPdfItemImage::Draw()
 
     // A relative name is resolved against the current directory.
     HPdfImage image = doc.LoadJpegImageFromFile(m_strFileName);
-    const float fPageHeight = page.GetHeight();
+    const float fPageHeight = pPage->GetPageHeight();
     page.DrawImage(image, m_fX, fPageHeight - m_fY - m_fHeight, m_fWidth, m_fHeight);
 }

@@ -16,14 +16,12 @@ const int kFieldCount = 8;
 const float kDoubleOffset = 0.8503938f;
 const float kDoubleGap = 1.7007875f;
 
-CString FieldText(std::string_view field)
-{
-    return CString(field.data(), static_cast<int>(field.size()));
-}
-
 }  // namespace
 
-CPdfItemLine::CPdfItemLine() : m_fX1(0.0f), m_fY1(0.0f), m_fX2(0.0f), m_fY2(0.0f), m_nColor(0) {}
+CPdfItemLine::CPdfItemLine()
+    : m_fX1(0.0f), m_fY1(0.0f), m_fX2(0.0f), m_fY2(0.0f), m_nStyle(PenStyle::Other), m_nWidth(PenWidth::Thin), m_nColor(0)
+{
+}
 
 CPdfItemLine::~CPdfItemLine() = default;
 
@@ -44,26 +42,26 @@ int CPdfItemLine::Parse(const CString& strLine)
     m_fY1 = fY1;
     m_fX2 = fX2;
     m_fY2 = fY2;
-    m_strStyle = FieldText(fields[5]);
-    m_strWidth = FieldText(fields[6]);
+    m_nStyle = ReadPenStyle(fields[5]);
+    m_nWidth = ReadPenWidth(fields[6]);
     m_nColor = ReadInteger(fields[7]);
     return 1;
 }
 
 void CPdfItemLine::Draw()
 {
-    if (m_strStyle == "PRN_NULL")
+    if (m_nStyle == PenStyle::Null)
         return;
 
     CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
     HPdfPage page = pPage->GetPage();
-    const float fHeight = page.GetHeight();
+    const float fHeight = pPage->GetPageHeight();
 
     SetPenColor(pPage, m_nColor);
-    SetPenWidth(pPage, m_strWidth);
-    SetPenStyle(pPage, m_strStyle);
+    SetPenWidth(pPage, m_nWidth);
+    SetPenStyle(pPage, m_nStyle);
 
-    const bool bDouble = m_strStyle == "PRN_DOUBLE";
+    const bool bDouble = m_nStyle == PenStyle::Double;
     if (bDouble && m_fY1 == m_fY2) {
         // Horizontal (or of zero length): the first line towards the top.
         float fD1 = m_fY1 - kDoubleOffset;

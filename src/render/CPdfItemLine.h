@@ -11,6 +11,7 @@
 #include <vellpdf/CString.h>
 
 #include "render/CPdfItem.h"
+#include "render/Pens.h"
 
 class CPdfItemLine : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemLine)
@@ -28,8 +29,8 @@ private:
     float m_fY1;
     float m_fX2;
     float m_fY2;
-    CString m_strStyle;
-    CString m_strWidth;
+    PenStyle m_nStyle;
+    PenWidth m_nWidth;
     int m_nColor;
 };
 

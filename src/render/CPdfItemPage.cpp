@@ -48,10 +48,21 @@ int CPdfItemPage::Parse(const CString& strLine)
 void CPdfItemPage::SetPage(HPdfPage page)
 {
     m_page = page;
+    m_bPageHeightKnown = false;
+}
+
+float CPdfItemPage::GetPageHeight()
+{
+    if (!m_bPageHeightKnown) {
+        m_fPageHeight = m_page.GetHeight();
+        m_bPageHeightKnown = true;
+    }
+    return m_fPageHeight;
 }
 
 void CPdfItemPage::Draw()
 {
+    m_bPageHeightKnown = false;
     m_page.SetHeight(m_fHeight);
     m_page.SetWidth(m_fWidth);
     if (m_strBookmark.IsEmpty())
@@ -61,6 +72,6 @@ void CPdfItemPage::Draw()
     HPdfEncoder encoder = doc.GetEncoder("90ms-RKSJ-H");
     HPdfOutline outline = doc.CreateOutline(m_strBookmark, encoder);
     HPdfDestination destination = m_page.CreateDestination();
-    destination.SetXYZ(0.0f, m_page.GetHeight() + kBookmarkTopMargin, 0.0f);
+    destination.SetXYZ(0.0f, GetPageHeight() + kBookmarkTopMargin, 0.0f);
     outline.SetDestination(destination);
 }

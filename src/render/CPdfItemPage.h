@@ -27,6 +27,10 @@ public:
 
     void SetPage(HPdfPage page);
     HPdfPage GetPage() const { return m_page; }
+    // The height of the libharu page in points as libharu reports it. Read
+    // from libharu once after Draw has sized the page, since every drawing
+    // item of the page needs it.
+    float GetPageHeight();
 
     const CString& GetPaperName() const { return m_strPaperName; }
     float GetHeight() const { return m_fHeight; }
@@ -38,6 +42,8 @@ public:
 
 private:
     HPdfPage m_page;
+    float m_fPageHeight = 0.0f;
+    bool m_bPageHeightKnown = false;
     CString m_strPaperName;
     float m_fHeight;
     float m_fWidth;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "hpdf/HPdfDoc.h"
 #include "hpdf/HPdfPage.h"
@@ -65,18 +68,71 @@ bool IsBlankField(std::string_view field)
     return true;
 }
 
-CString ToCString(std::string_view field)
-{
-    return CString(field.data(), static_cast<int>(field.size()));
-}
-
-const char* FontForFace(const CString& strFaceName)
+const char* FontForFace(std::string_view faceName)
 {
     for (const FaceFont& face : kFaceFonts) {
-        if (strFaceName == face.pszFaceName)
+        if (faceName == face.pszFaceName)
             return face.pszFont;
     }
     return kMincho;
+}
+
+// Calls fnRun(bool bDouble, std::string_view run) for each run of the text in
+// order, as SplitText cuts them: the byte after a lead byte belongs to its
+// character, and a lead byte that ends the text is left out.
+template <class Fn>
+void ForEachRun(std::string_view text, Fn&& fnRun)
+{
+    const char* p = text.data();
+    const char* pEnd = p + text.size();
+    while (p < pEnd) {
+        const char* pStart = p;
+        bool bDouble = IsLeadByte(static_cast<unsigned char>(*p));
+        while (p < pEnd && IsLeadByte(static_cast<unsigned char>(*p)) == bDouble) {
+            if (bDouble && pEnd - p < 2) {
+                // A lead byte without its second byte ends the text: it is
+                // dropped, and with it a run that would hold nothing else.
+                pEnd = p;
+                break;
+            }
+            p += bDouble ? 2 : 1;
+        }
+        if (p == pStart)
+            break;
+        fnRun(bDouble, std::string_view(pStart, static_cast<std::size_t>(p - pStart)));
+    }
+}
+
+// True when the text has at least one run: it is not empty and not a lone
+// lead byte (any other first byte starts a run).
+bool HasRuns(std::string_view text)
+{
+    return !text.empty() && !(text.size() == 1 && IsLeadByte(static_cast<unsigned char>(text[0])));
+}
+
+// A NUL-terminated copy of one run for libharu, which reads texts up to
+// their NUL; short runs stay on the stack.
+class RunText {
+public:
+    const char* Set(std::string_view run)
+    {
+        if (run.size() < sizeof m_sz) {
+            std::memcpy(m_sz, run.data(), run.size());
+            m_sz[run.size()] = '\0';
+            return m_sz;
+        }
+        m_str.assign(run.data(), run.size());
+        return m_str.c_str();
+    }
+
+private:
+    char m_sz[256];
+    std::string m_str;
+};
+
+std::string_view TextOf(const CString& str)
+{
+    return std::string_view(str.GetString(), static_cast<std::size_t>(str.GetLength()));
 }
 
 }  // namespace
@@ -124,30 +180,54 @@ int CPdfItemString::Parse(const CString& strLine)
         !ReadLength(fields[9], fCharPitch) || !ReadLength(fields[11], fX) || !ReadLength(fields[12], fY))
         return Refuse(RecordFault::NotFinite);
 
-    m_strFaceName = ToCString(fields[1]);
-    m_strCharSet = ToCString(fields[2]);
-    m_strPitch = ToCString(fields[3]);
+    const std::string_view texts[kTextFields] = {fields[1], fields[2], fields[3], fields[5], fields[8], text};
+    std::size_t nTotal = 0;
+    for (std::string_view t : texts)
+        nTotal += t.size();
+    CString strTexts;
+    strTexts.Preallocate(static_cast<int>(nTotal));
+    for (std::string_view t : texts)
+        strTexts.Append(t.data(), static_cast<int>(t.size()));
+
+    m_strTexts = std::move(strTexts);
+    for (int i = 0; i < kText; ++i)
+        m_nLengths[i] = static_cast<uint8_t>(texts[i].size());
     m_fSize = fSize;
-    m_strQuality = ToCString(fields[5]);
     m_fHeight = fHeight;
     m_fWidth = fWidth;
-    m_strDirection = ToCString(fields[8]);
     m_fCharPitch = fCharPitch;
     m_nColor = ReadInteger(fields[10]);
     m_fX = fX;
     m_fY = fY;
-    m_strText = ToCString(text);
     return 1;
+}
+
+std::string_view CPdfItemString::View(TextField nField) const
+{
+    std::size_t nStart = 0;
+    for (int i = 0; i < nField; ++i)
+        nStart += m_nLengths[i];
+    std::size_t nSize = static_cast<std::size_t>(m_strTexts.GetLength());
+    if (nStart > nSize)
+        nStart = nSize;
+    std::size_t nLength = nField == kText ? nSize - nStart : m_nLengths[nField];
+    return std::string_view(m_strTexts.GetString() + nStart, nLength);
+}
+
+CString CPdfItemString::Field(TextField nField) const
+{
+    std::string_view field = View(nField);
+    return CString(field.data(), static_cast<int>(field.size()));
 }
 
 void CPdfItemString::Draw()
 {
-    if (m_strText.IsEmpty())
+    if (View(kText).empty())
         return;
     CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    HPdfDoc& doc = static_cast<CPdfItemDoc*>(pPage->GetParent())->GetDoc();
-    bool bHorizontal = m_strDirection == kHorizontal;
-    HPdfFont font = doc.GetFont(FontForFace(m_strFaceName), bHorizontal ? kEncodingH : kEncodingV);
+    CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
+    bool bHorizontal = View(kDirection) == kHorizontal;
+    HPdfFont font = pDoc->GetFont(FontForFace(View(kFaceName)), bHorizontal ? kEncodingH : kEncodingV);
     if (bHorizontal)
         DrawHorizontal(pPage, font);
     else
@@ -157,27 +237,12 @@ void CPdfItemString::Draw()
 void CPdfItemString::SplitText(const CString& strText, CStrPartArray& parts)
 {
     parts.RemoveAll();
-    const char* p = strText.GetString();
-    const char* pEnd = p + strText.GetLength();
-    while (p < pEnd) {
-        const char* pStart = p;
-        bool bDouble = IsLeadByte(static_cast<unsigned char>(*p));
-        while (p < pEnd && IsLeadByte(static_cast<unsigned char>(*p)) == bDouble) {
-            if (bDouble && pEnd - p < 2) {
-                // A lead byte without its second byte ends the text: it is
-                // dropped, and with it a run that would hold nothing else.
-                pEnd = p;
-                break;
-            }
-            p += bDouble ? 2 : 1;
-        }
-        if (p == pStart)
-            break;
+    ForEachRun(TextOf(strText), [&](bool bDouble, std::string_view run) {
         CStrPart part;
         part.m_bDoubleByte = bDouble ? 1 : 0;
-        part.m_strText = CString(pStart, static_cast<int>(p - pStart));
+        part.m_strText = CString(run.data(), static_cast<int>(run.size()));
         parts.Add(part);
-    }
+    });
 }
 
 void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
@@ -189,9 +254,9 @@ void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
     const float w = m_fWidth;
     const float fHalf = p - s * 0.5f;
     const float fFull = fHalf * 2.0f;
-    CStrPartArray parts;
-    SplitText(m_strText, parts);
-    if (parts.IsEmpty())
+    // The runs are walked in place (SplitText cuts the same runs).
+    const std::string_view text = View(kText);
+    if (!HasRuns(text))
         return;
     const bool bScaled = h != 100.0f || w != 100.0f;
 
@@ -206,14 +271,14 @@ void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
     const float d = static_cast<float>(font.GetDescent());
     const float a = static_cast<float>(font.GetAscent());
     const float fBelow = s * (-d / (a - d));
-    const float fBaseline = ((page.GetHeight() - m_fY) - (h / 100.0f) * s) + fBelow;
+    const float fBaseline = ((pPage->GetPageHeight() - m_fY) - (h / 100.0f) * s) + fBelow;
     page.TextOut(m_fX, fBaseline, "");
 
-    for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
-        const CStrPart& part = parts[i];
-        page.SetCharSpace(part.m_bDoubleByte ? fFull : fHalf);
-        page.ShowText(part.m_strText);
-    }
+    RunText runText;
+    ForEachRun(text, [&](bool bDouble, std::string_view run) {
+        page.SetCharSpace(bDouble ? fFull : fHalf);
+        page.ShowText(runText.Set(run));
+    });
     page.EndText();
 }
 
@@ -226,9 +291,8 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
     const float w = m_fWidth;
     const float A = p - s;
     const float B = (p - s * 0.5f) * 2.0f;
-    CStrPartArray parts;
-    SplitText(m_strText, parts);
-    if (parts.IsEmpty())
+    const std::string_view text = View(kText);
+    if (!HasRuns(text))
         return;
     const bool bScaled = w != 100.0f || h != 100.0f;
 
@@ -243,25 +307,24 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
         page.SetTextMatrix(h / 100.0f, 0.0f, 0.0f, w / 100.0f, 0.0f, 0.0f);
 
     const float x0 = m_fX - cb * 0.5f;
-    float y = page.GetHeight() - m_fY;
+    float y = pPage->GetPageHeight() - m_fY;
     const float fSingleStep = ca + (w / 100.0f) * A;
     const float fDoubleStep = ca + (w / 100.0f) * B;
     // cos and sin in double precision, then narrowed.
     const float fCos = static_cast<float>(std::cos(static_cast<double>(kTurnRadians)));
     const float fSin = static_cast<float>(std::sin(static_cast<double>(kTurnRadians)));
 
-    for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
-        const CStrPart& part = parts[i];
-        const char* pch = part.m_strText.GetString();
-        const int nLength = part.m_strText.GetLength();
-        if (part.m_bDoubleByte) {
-            for (int j = 0; j + 1 < nLength; j += 2) {
+    ForEachRun(text, [&](bool bDouble, std::string_view run) {
+        const char* pch = run.data();
+        const std::size_t nLength = run.size();
+        if (bDouble) {
+            for (std::size_t j = 0; j + 1 < nLength; j += 2) {
                 const char sz[3] = {pch[j], pch[j + 1], '\0'};
                 page.TextOut(x0, y, sz);
                 y = y - fDoubleStep;
             }
         } else {
-            for (int j = 0; j < nLength; ++j) {
+            for (std::size_t j = 0; j < nLength; ++j) {
                 const char sz[2] = {pch[j], '\0'};
                 // Turned a quarter clockwise, its baseline running down the
                 // column; the identity afterwards, not the scaling matrix.
@@ -271,6 +334,6 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
                 y = y - fSingleStep;
             }
         }
-    }
+    });
     page.EndText();
 }

@@ -16,6 +16,9 @@
 #ifndef VELLPDF_RENDER_CPDFITEMSTRING_H
 #define VELLPDF_RENDER_CPDFITEMSTRING_H
 
+#include <cstdint>
+#include <string_view>
+
 #include <vellpdf/CArray.h>
 #include <vellpdf/CString.h>
 
@@ -56,34 +59,41 @@ public:
     // single-byte character takes one pitch, a double-byte character two.
     void DrawVertical(CPdfItemPage* pPage, HPdfFont font);
 
-    const CString& GetFaceName() const { return m_strFaceName; }
-    const CString& GetCharSet() const { return m_strCharSet; }
-    const CString& GetPitchKeyword() const { return m_strPitch; }
+    CString GetFaceName() const { return Field(kFaceName); }
+    CString GetCharSet() const { return Field(kCharSet); }
+    CString GetPitchKeyword() const { return Field(kPitch); }
     float GetSize() const { return m_fSize; }
-    const CString& GetQuality() const { return m_strQuality; }
+    CString GetQuality() const { return Field(kQuality); }
     float GetHeightPercent() const { return m_fHeight; }
     float GetWidthPercent() const { return m_fWidth; }
-    const CString& GetDirection() const { return m_strDirection; }
+    CString GetDirection() const { return Field(kDirection); }
     float GetCharPitch() const { return m_fCharPitch; }
     int GetColor() const { return m_nColor; }
     float GetX() const { return m_fX; }
     float GetY() const { return m_fY; }
-    const CString& GetText() const { return m_strText; }
+    CString GetText() const { return Field(kText); }
 
 private:
-    CString m_strFaceName;
-    CString m_strCharSet;
-    CString m_strPitch;
+    // The texts of the record, in the order they are kept in m_strTexts.
+    enum TextField { kFaceName, kCharSet, kPitch, kQuality, kDirection, kText, kTextFields };
+
+    // The bytes of one of the texts, inside m_strTexts.
+    std::string_view View(TextField nField) const;
+    CString Field(TextField nField) const;
+
+    // The texts one after the other in one buffer (a ledger has many
+    // strings, and one allocation per record keeps the item tree small):
+    // face name, character set, pitch keyword, quality and direction (at
+    // most 63 bytes each, their lengths in m_nLengths), then the text.
+    CString m_strTexts;
+    uint8_t m_nLengths[kText] = {};
     float m_fSize;
-    CString m_strQuality;
     float m_fHeight;
     float m_fWidth;
-    CString m_strDirection;
     float m_fCharPitch;
     int m_nColor;
     float m_fX;
     float m_fY;
-    CString m_strText;
 };
 
 #endif

@@ -12,6 +12,11 @@ inline bool IsNumberSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // Skips leading white space and one sign. Returns false when what follows
 // cannot start a number (a second sign, as in "--1"), which reads as 0.
 bool SplitSign(const char*& p, const char* pEnd, bool& bNegative)
@@ -36,6 +41,21 @@ bool ReadFloat(std::string_view field, float& fValue)
     fValue = 0.0f;
     if (!SplitSign(p, pEnd, bNegative))
         return true;
+
+    // Most fields are plain whole numbers. Up to 15 digits are exact in
+    // double, so when no fraction or exponent follows, the digits give the
+    // very value the general conversion below would give.
+    const char* q = p;
+    uint64_t nDigits = 0;
+    while (q < pEnd && q - p < 15 && IsDigit(*q)) {
+        nDigits = nDigits * 10 + static_cast<uint64_t>(*q - '0');
+        ++q;
+    }
+    if (q > p && (q == pEnd || (*q != '.' && *q != 'e' && *q != 'E' && !IsDigit(*q)))) {
+        double dWhole = static_cast<double>(nDigits);
+        fValue = static_cast<float>(bNegative ? -dWhole : dWhole);
+        return true;
+    }
 
     double d = 0.0;
     std::from_chars_result r = std::from_chars(p, pEnd, d, std::chars_format::general);

@@ -39,27 +39,59 @@ void SetPenColor(CPdfItemPage* pPage, int nColor)
     }
 }
 
-void SetPenStyle(CPdfItemPage* pPage, const CString& strStyle)
+PenStyle ReadPenStyle(std::string_view keyword)
+{
+    if (keyword == "PRN_SOLID")
+        return PenStyle::Solid;
+    if (keyword == "PRN_NULL")
+        return PenStyle::Null;
+    if (keyword == "PRN_DOUBLE")
+        return PenStyle::Double;
+    if (keyword == "PRN_DOT_SMALL" || keyword == "PRN_DOT")
+        return PenStyle::DotSmall;
+    if (keyword == "PRN_DOT_BIG")
+        return PenStyle::DotBig;
+    return PenStyle::Other;
+}
+
+PenWidth ReadPenWidth(std::string_view keyword)
+{
+    if (keyword == "PRN_MIDDLE")
+        return PenWidth::Middle;
+    if (keyword == "PRN_THICK")
+        return PenWidth::Thick;
+    return PenWidth::Thin;
+}
+
+void SetPenStyle(CPdfItemPage* pPage, PenStyle nStyle)
 {
     HPdfPage page = pPage->GetPage();
-    if (strStyle == "PRN_NULL" || strStyle == "PRN_SOLID" || strStyle == "PRN_DOUBLE")
-        page.SetDash(nullptr, 0, 0);
-    else if (strStyle == "PRN_DOT_SMALL" || strStyle == "PRN_DOT")
+    if (nStyle == PenStyle::DotSmall)
         page.SetDash(kDotSmall, 1, 0);
-    else if (strStyle == "PRN_DOT_BIG")
+    else if (nStyle == PenStyle::DotBig)
         page.SetDash(kDotBig, 1, 0);
     else
         page.SetDash(nullptr, 0, 0);
 }
 
-void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth)
+void SetPenStyle(CPdfItemPage* pPage, const CString& strStyle)
+{
+    SetPenStyle(pPage, ReadPenStyle(std::string_view(strStyle.GetString(), static_cast<std::size_t>(strStyle.GetLength()))));
+}
+
+void SetPenWidth(CPdfItemPage* pPage, PenWidth nWidth)
 {
     float fWidth = kWidthThin;
-    if (strWidth == "PRN_MIDDLE")
+    if (nWidth == PenWidth::Middle)
         fWidth = kWidthMiddle;
-    else if (strWidth == "PRN_THICK")
+    else if (nWidth == PenWidth::Thick)
         fWidth = kWidthThick;
     pPage->GetPage().SetLineWidth(fWidth);
+}
+
+void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth)
+{
+    SetPenWidth(pPage, ReadPenWidth(std::string_view(strWidth.GetString(), static_cast<std::size_t>(strWidth.GetLength()))));
 }
 
 void SetBrush(CPdfItemPage* pPage, int nColor, float fShade)

@@ -7,18 +7,41 @@
 #ifndef VELLPDF_RENDER_PENS_H
 #define VELLPDF_RENDER_PENS_H
 
+#include <cstdint>
+#include <string_view>
+
 #include <vellpdf/CString.h>
 
 class CPdfItemPage;
+
+// Line-style keywords as the pens and items tell them apart. Items read the
+// keyword once, when the record is parsed.
+enum class PenStyle : uint8_t {
+    Other,     // any keyword not named below: drawn solid
+    Solid,     // "PRN_SOLID"
+    Null,      // "PRN_NULL": items draw nothing with it
+    Double,    // "PRN_DOUBLE": lines draw two strokes, solid
+    DotSmall,  // "PRN_DOT_SMALL" and "PRN_DOT"
+    DotBig,    // "PRN_DOT_BIG"
+};
+
+// Line-width keywords: "PRN_MIDDLE", "PRN_THICK", and "PRN_THIN" for every
+// other text.
+enum class PenWidth : uint8_t { Thin, Middle, Thick };
+
+PenStyle ReadPenStyle(std::string_view keyword);
+PenWidth ReadPenWidth(std::string_view keyword);
 
 // Stroke colour: the colour value in colour mode, black otherwise.
 void SetPenColor(CPdfItemPage* pPage, int nColor);
 // Dash pattern: 1 point dashes for "PRN_DOT_SMALL" and "PRN_DOT", 2 points
 // for "PRN_DOT_BIG", solid for anything else ("PRN_NULL", "PRN_SOLID" and
 // "PRN_DOUBLE" included).
+void SetPenStyle(CPdfItemPage* pPage, PenStyle nStyle);
 void SetPenStyle(CPdfItemPage* pPage, const CString& strStyle);
 // Line width: 0.1 mm for "PRN_THIN" and any unknown text, 0.2 mm for
 // "PRN_MIDDLE", 0.4 mm for "PRN_THICK".
+void SetPenWidth(CPdfItemPage* pPage, PenWidth nWidth);
 void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth);
 // Fill: nothing at all for shade 0; otherwise the colour value in colour
 // mode, the grey of the shade in monochrome mode.

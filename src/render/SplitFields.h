@@ -25,15 +25,15 @@ void ForEachField(std::string_view text, char chDelimiter, Fn&& fnField)
     const char* p = text.data();
     const char* pEnd = p + text.size();
     const char* pStart = p;
+    const unsigned char uDelimiter = static_cast<unsigned char>(chDelimiter);
     while (p < pEnd) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (IsLeadByte(c)) {
-            p += (pEnd - p >= 2) ? 2 : 1;
-        } else if (*p == chDelimiter) {
+        if (c == uDelimiter) {
+            // Never the second byte of a character: those are skipped below.
             fnField(std::string_view(pStart, static_cast<std::size_t>(p - pStart)));
             pStart = ++p;
         } else {
-            ++p;
+            p += (IsLeadByte(c) && pEnd - p >= 2) ? 2 : 1;
         }
     }
     fnField(std::string_view(pStart, static_cast<std::size_t>(pEnd - pStart)));
