@@ -29,6 +29,8 @@ public:
     INT_PTR Add(CString&& newElement);
     void RemoveAll() { m_items.clear(); }
     // Grows with empty strings or cuts to nNewSize elements; a negative size throws.
+    // A positive nGrowBy makes room for that many more elements at once, so
+    // that adding them allocates no more.
     void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1);
 
 private:

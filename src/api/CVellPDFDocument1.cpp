@@ -34,6 +34,11 @@ const char* const kTextQuality = "PRN_HIGH";
 const int kTextScalePercent = 100;
 const char* const kTextDirection = "PRN_HORIZONTAL";
 
+// Room made in a field list up front: a page line has 4 fields, the longest
+// element line (◆String) 14.
+const INT_PTR kPageFields = 4;
+const INT_PTR kMostElementFields = 14;
+
 }  // namespace
 
 CVellPDFDocument1::CVellPDFDocument1() = default;
@@ -79,6 +84,7 @@ CString CVellPDFDocument1::ToTSV(CVellPDFPage1* pPage) const
     VELLPDF_PAPERTYPE nPaperType = pPage->GetPaperType();
     CSize size = GetPaperSize(nPaperType);
     CStringArray fields;
+    fields.SetSize(0, kPageFields);
     AddField(fields, kRecordPage);
     AddField(fields, GetPaperName(nPaperType));
     AddFieldFormat(fields, "%d", static_cast<int>(size.cy));  // the height comes first
@@ -93,6 +99,7 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
     // The type decides the record; an element that is not of the class its
     // type names gives an empty line, like an unknown type.
     CStringArray fields;
+    fields.SetSize(0, kMostElementFields);
     switch (pElement->GetElementType()) {
     case VELLPDF_ELEMENTTYPE_LINE: {
         const CVellPDFLine1* pLine = dynamic_cast<const CVellPDFLine1*>(pElement);

@@ -30,11 +30,17 @@ void AddFieldFormat(CStringArray& fields, const char* pszFormat, ...)
 
 CString JoinFields(const CStringArray& fields)
 {
+    // One allocation for the whole line.
+    INT_PTR nLength = fields.GetSize() > 0 ? fields.GetSize() - 1 : 0;
+    for (INT_PTR i = 0; i < fields.GetSize(); ++i)
+        nLength += fields[i].GetLength();
     CString strLine;
+    strLine.Preallocate(static_cast<int>(nLength));
     for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
         if (i > 0)
             strLine += '\t';
-        strLine += fields[i];
+        const CString& strField = fields[i];
+        strLine.Append(strField.GetString(), strField.GetLength());
     }
     return strLine;
 }

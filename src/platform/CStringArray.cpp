@@ -41,8 +41,9 @@ INT_PTR CStringArray::Add(CString&& newElement)
 
 void CStringArray::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy)
 {
-    (void)nGrowBy;
     if (nNewSize < 0)
         throw new CInvalidArgException();
+    if (nGrowBy > 0)
+        m_items.reserve(static_cast<std::size_t>(nNewSize) + static_cast<std::size_t>(nGrowBy));
     m_items.resize(static_cast<std::size_t>(nNewSize));
 }

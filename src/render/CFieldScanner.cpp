@@ -22,18 +22,24 @@ std::string_view RecordText(const CString& strLine)
     return std::string_view(p, n);
 }
 
+// The loops walk a local pointer: bytes read through m_p could otherwise
+// alias m_p itself, and the compiler would store it after every byte.
 void CFieldScanner::SkipSpace()
 {
-    while (m_p < m_end && IsScanSpace(static_cast<unsigned char>(*m_p)))
-        ++m_p;
+    const char* p = m_p;
+    while (p < m_end && IsScanSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    m_p = p;
 }
 
 RecordFault CFieldScanner::Token(std::string_view& field, std::size_t nMaxBytes)
 {
     SkipSpace();
     const char* pStart = m_p;
-    while (m_p < m_end && !IsScanSpace(static_cast<unsigned char>(*m_p)))
-        ++m_p;
+    const char* p = m_p;
+    while (p < m_end && !IsScanSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    m_p = p;
     if (m_p == pStart)
         return RecordFault::TooFewFields;
     field = std::string_view(pStart, static_cast<std::size_t>(m_p - pStart));

@@ -46,8 +46,9 @@ bool ReadFloat(std::string_view field, float& fValue)
     // double, so when no fraction or exponent follows, the digits give the
     // very value the general conversion below would give.
     const char* q = p;
+    const char* pDigitsEnd = pEnd - p > 15 ? p + 15 : pEnd;
     uint64_t nDigits = 0;
-    while (q < pEnd && q - p < 15 && IsDigit(*q)) {
+    while (q < pDigitsEnd && IsDigit(*q)) {
         nDigits = nDigits * 10 + static_cast<uint64_t>(*q - '0');
         ++q;
     }

@@ -26,15 +26,23 @@ void ForEachField(std::string_view text, char chDelimiter, Fn&& fnField)
     const char* pEnd = p + text.size();
     const char* pStart = p;
     const unsigned char uDelimiter = static_cast<unsigned char>(chDelimiter);
-    while (p < pEnd) {
+    // Before the last byte, a lead byte always has its second byte.
+    const char* pLast = p < pEnd ? pEnd - 1 : pEnd;
+    while (p < pLast) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == uDelimiter) {
-            // Never the second byte of a character: those are skipped below.
+            // Never the second byte of a character: those are stepped over.
             fnField(std::string_view(pStart, static_cast<std::size_t>(p - pStart)));
             pStart = ++p;
         } else {
-            p += (IsLeadByte(c) && pEnd - p >= 2) ? 2 : 1;
+            p += kCp932CharBytes.n[c];
         }
+    }
+    // The last byte, when it starts a character: a lead byte there has none
+    // to follow and stays in the last field.
+    if (p < pEnd && static_cast<unsigned char>(*p) == uDelimiter) {
+        fnField(std::string_view(pStart, static_cast<std::size_t>(p - pStart)));
+        pStart = pEnd;
     }
     fnField(std::string_view(pStart, static_cast<std::size_t>(pEnd - pStart)));
 }
