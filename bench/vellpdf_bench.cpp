@@ -11,6 +11,7 @@
 // with the others; the best time counts. Each output is compared byte for
 // byte with the baseline's, which proves that both draw the same.
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,9 +138,17 @@ struct Sample {
     bool bOk = false;
     bool bPeakReset = false;
     double fSeconds = 0.0;
+    double fUserSeconds = 0.0;  // CPU time of the write
+    double fSystemSeconds = 0.0;
+    long nMinorFaults = 0;
     long nRssBeforeKB = 0;
     long nPeakKB = 0;
 };
+
+double Seconds(const timeval& tv)
+{
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+}
 
 // One write in the calling process.
 Sample MeasureHere(const Prepared& p, Variant nVariant, const std::string& strPath)
@@ -150,11 +159,17 @@ Sample MeasureHere(const Prepared& p, Variant nVariant, const std::string& strPa
     malloc_trim(0);
     s.bPeakReset = ResetPeak();
     s.nRssBeforeKB = ReadStatusKB("VmRSS");
+    rusage ru0, ru1;
+    ::getrusage(RUSAGE_SELF, &ru0);
     auto t0 = std::chrono::steady_clock::now();
     s.bOk = RunWrite(p, nVariant, strPath, writer);
     auto t1 = std::chrono::steady_clock::now();
+    ::getrusage(RUSAGE_SELF, &ru1);
     s.nPeakKB = ReadStatusKB("VmHWM");
     s.fSeconds = std::chrono::duration<double>(t1 - t0).count();
+    s.fUserSeconds = Seconds(ru1.ru_utime) - Seconds(ru0.ru_utime);
+    s.fSystemSeconds = Seconds(ru1.ru_stime) - Seconds(ru0.ru_stime);
+    s.nMinorFaults = ru1.ru_minflt - ru0.ru_minflt;
     return s;
 }
 
@@ -358,9 +373,10 @@ int RunOne(const std::string& strSpec, const std::string& strVariant, std::strin
         strDir = MakeTempDir();
     std::string strPath = strDir + "/run.pdf";
     Sample s = MeasureHere(*p, nVariant, strPath);
-    std::printf("%s %s: %zu lines, %.1f ms, peak +%.1f MB%s\n", p->workload.strName.c_str(), strVariant.c_str(),
-                bench::LineCount(p->workload), s.fSeconds * 1e3, static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 1024.0,
-                s.bOk ? "" : ", FAILED");
+    std::printf("%s %s: %zu lines, %.1f ms (user %.1f, system %.1f; %ld page faults), peak +%.1f MB%s\n",
+                p->workload.strName.c_str(), strVariant.c_str(), bench::LineCount(p->workload), s.fSeconds * 1e3,
+                s.fUserSeconds * 1e3, s.fSystemSeconds * 1e3, s.nMinorFaults,
+                static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 1024.0, s.bOk ? "" : ", FAILED");
     if (bOwnDir) {
         std::remove(strPath.c_str());
         ::rmdir(strDir.c_str());

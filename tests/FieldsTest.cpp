@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +89,14 @@ TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
         float value;
     } cases[] = {
         {"2970", true, 2970.0f},
+        {"007", true, 7.0f},
+        {"-0", true, -0.0f},
+        {"16777217", true, 16777216.0f},  // rounded to single precision
+        {"123456789012345", true, 123456789012345.0f},
+        {"1234567890123456789", true, 1234567890123456789.0f},
+        {"5.", true, 5.0f},
+        {"5e", true, 5.0f},
+        {"2e3", true, 2000.0f},
         {"2970.5", true, 2970.5f},
         {"-1.5e2", true, -150.0f},
         {"+3", true, 3.0f},
@@ -114,6 +123,7 @@ TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
         EXPECT_EQ(ReadFloat(c.field, f), c.finite) << c.field;
         if (c.finite) {
             EXPECT_EQ(f, c.value) << c.field;
+            EXPECT_EQ(std::signbit(f), std::signbit(c.value)) << c.field;
         }
     }
 }
@@ -178,6 +188,8 @@ TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
         {"\x95\x5c\t\x8e\x86", "\t", {"\x95\x5c", "\x8e\x86"}},
         {"a\t\x81", "\t", {"a", "\x81"}},               // a cut-off character stays
         {"\x81\tb", "\t", {"\x81\tb"}},                 // the byte after a lead byte is its own
+        {"\x81\t", "\t", {"\x81\t"}},
+        {"\t", "\t", {"", ""}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Split(c.text, c.delim), c.fields) << c.text;

@@ -6,22 +6,35 @@ CPdfItem::CPdfItem(CPdfItem* pParent) : m_pParent(pParent) {}
 
 CPdfItem::~CPdfItem()
 {
-    for (INT_PTR i = 0; i < m_children.GetSize(); ++i)
-        delete m_children[i];
-    m_children.RemoveAll();
+    if (!m_pChildren)
+        return;
+    for (INT_PTR i = 0; i < m_pChildren->GetSize(); ++i)
+        delete (*m_pChildren)[i];
+    delete m_pChildren;
+}
+
+CPdfItem* CPdfItem::GetChild(INT_PTR nIndex) const
+{
+    if (!m_pChildren)
+        throw new CInvalidArgException();
+    return m_pChildren->GetAt(nIndex);
 }
 
 void CPdfItem::Output()
 {
     Draw();
-    for (INT_PTR i = 0; i < m_children.GetSize(); ++i)
-        m_children[i]->Output();
+    if (!m_pChildren)
+        return;
+    for (INT_PTR i = 0; i < m_pChildren->GetSize(); ++i)
+        (*m_pChildren)[i]->Output();
 }
 
 void CPdfItem::AddChild(CPdfItem* pChild)
 {
     try {
-        m_children.Add(pChild);
+        if (!m_pChildren)
+            m_pChildren = new CChildArray();
+        m_pChildren->Add(pChild);
     } catch (...) {
         delete pChild;
         throw;

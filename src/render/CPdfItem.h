@@ -31,8 +31,10 @@ public:
     virtual int Parse(const CString& strLine) = 0;
 
     CPdfItem* GetParent() const { return m_pParent; }
-    INT_PTR GetChildCount() const { return m_children.GetSize(); }
-    CPdfItem* GetChild(INT_PTR nIndex) const { return m_children.GetAt(nIndex); }
+    INT_PTR GetChildCount() const { return m_pChildren ? m_pChildren->GetSize() : 0; }
+    // The child at nIndex; throws a CInvalidArgException pointer for an index
+    // outside 0..GetChildCount()-1.
+    CPdfItem* GetChild(INT_PTR nIndex) const;
 
     // Index of the print-data line the item was read from; -1 when unknown.
     INT_PTR GetLineIndex() const { return m_nLineIndex; }
@@ -49,8 +51,12 @@ protected:
     }
 
 private:
+    typedef CArray<CPdfItem*, CPdfItem*> CChildArray;
+
     CPdfItem* m_pParent;
-    CArray<CPdfItem*, CPdfItem*> m_children;
+    // Made by the first AddChild: most items (every drawing record) have no
+    // children, and a tree holds one item per record.
+    CChildArray* m_pChildren = nullptr;
     INT_PTR m_nLineIndex = -1;
     RecordFault m_fault = RecordFault::None;
 };

@@ -77,6 +77,27 @@ const char* FontForFace(std::string_view faceName)
     return kMincho;
 }
 
+// What the keyword fields usually hold (the object interface writes the
+// first face name, "128", "PRN_FIX_FONT", "PRN_HIGH" and "PRN_HORIZONTAL"):
+// such a field is kept as its place in this table, not as bytes. The texts
+// of each field lie together, from kFirstCommon[field] up to the next.
+const std::string_view kCommonTexts[] = {
+    kFaceFonts[0].pszFaceName, kFaceFonts[1].pszFaceName, kFaceFonts[2].pszFaceName, kFaceFonts[3].pszFaceName,
+    "128", "PRN_FIX_FONT", "PRN_HIGH", "PRN_HORIZONTAL", "PRN_VERTICAL",
+};
+// Face name, character set, pitch, quality, direction, end.
+const uint8_t kFirstCommon[] = {0, 4, 5, 6, 7, 9};
+
+// 1 + the place in kCommonTexts of the text of keyword field nField, or 0.
+uint8_t CommonTextOf(int nField, std::string_view field)
+{
+    for (uint8_t i = kFirstCommon[nField]; i < kFirstCommon[nField + 1]; ++i) {
+        if (field == kCommonTexts[i])
+            return static_cast<uint8_t>(i + 1);
+    }
+    return 0;
+}
+
 // Calls fnRun(bool bDouble, std::string_view run) for each run of the text in
 // order, as SplitText cuts them: the byte after a lead byte belongs to its
 // character, and a lead byte that ends the text is left out.
@@ -180,18 +201,34 @@ int CPdfItemString::Parse(const CString& strLine)
         !ReadLength(fields[9], fCharPitch) || !ReadLength(fields[11], fX) || !ReadLength(fields[12], fY))
         return Refuse(RecordFault::NotFinite);
 
-    const std::string_view texts[kTextFields] = {fields[1], fields[2], fields[3], fields[5], fields[8], text};
+    // The keyword fields that hold a common text are kept as its number;
+    // the others, then the text, go into the buffer.
+    std::string_view texts[kTextFields] = {fields[1], fields[2], fields[3], fields[5], fields[8], text};
+    uint8_t nCommon[kText];
     std::size_t nTotal = 0;
-    for (std::string_view t : texts)
-        nTotal += t.size();
+    for (int i = 0; i < kTextFields; ++i) {
+        if (i < kText) {
+            nCommon[i] = CommonTextOf(i, texts[i]);
+            if (nCommon[i])
+                texts[i] = std::string_view();
+        }
+        nTotal += texts[i].size();
+    }
     CString strTexts;
-    strTexts.Preallocate(static_cast<int>(nTotal));
-    for (std::string_view t : texts)
-        strTexts.Append(t.data(), static_cast<int>(t.size()));
+    if (nTotal == text.size()) {
+        // Every keyword field is a common one: the buffer is the text.
+        strTexts = CString(text.data(), static_cast<int>(text.size()));
+    } else {
+        strTexts.Preallocate(static_cast<int>(nTotal));
+        for (std::string_view t : texts)
+            strTexts.Append(t.data(), static_cast<int>(t.size()));
+    }
 
     m_strTexts = std::move(strTexts);
-    for (int i = 0; i < kText; ++i)
+    for (int i = 0; i < kText; ++i) {
+        m_nCommon[i] = nCommon[i];
         m_nLengths[i] = static_cast<uint8_t>(texts[i].size());
+    }
     m_fSize = fSize;
     m_fHeight = fHeight;
     m_fWidth = fWidth;
@@ -204,6 +241,8 @@ int CPdfItemString::Parse(const CString& strLine)
 
 std::string_view CPdfItemString::View(TextField nField) const
 {
+    if (nField < kText && m_nCommon[nField])
+        return kCommonTexts[m_nCommon[nField] - 1];
     std::size_t nStart = 0;
     for (int i = 0; i < nField; ++i)
         nStart += m_nLengths[i];

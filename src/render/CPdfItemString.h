@@ -82,11 +82,14 @@ private:
     CString Field(TextField nField) const;
 
     // The texts one after the other in one buffer (a ledger has many
-    // strings, and one allocation per record keeps the item tree small):
-    // face name, character set, pitch keyword, quality and direction (at
-    // most 63 bytes each, their lengths in m_nLengths), then the text.
+    // strings, and one small allocation per record keeps the item tree
+    // small): face name, character set, pitch keyword, quality and direction
+    // (at most 63 bytes each, their lengths in m_nLengths), then the text. A
+    // keyword field that holds one of the common texts is kept as its number
+    // in m_nCommon instead (1 and up; 0 when the bytes are in the buffer).
     CString m_strTexts;
     uint8_t m_nLengths[kText] = {};
+    uint8_t m_nCommon[kText] = {};
     float m_fSize;
     float m_fHeight;
     float m_fWidth;
