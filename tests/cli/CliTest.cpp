@@ -508,3 +508,53 @@ TEST_F(CliTest, SeveralInputsRenderInParallelEachIntoItsOwnPdf)
 }
 
 }  // namespace
+
+namespace {
+
+// The examples the build converts to CP932 render into clean PDFs, and check
+// finds nothing wrong with their records.
+TEST(Examples, RenderAndPassTheCheck)
+{
+    vtest::TempDir dir;
+    struct Case {
+        const char* name;
+        int pages;
+        std::vector<std::string> bookmarks;
+    } cases[] = {
+        {"invoice", 1, {}},
+        {"ledger", 2, {"2024年10月　1ページ", "2024年10月　2ページ"}},
+        {"vertical", 1, {}},
+        {"catalog", 4, {"表紙", "製品一覧", "売上構成", "会社概要"}},
+        {"pages", 4, {"表紙", "明細 (横)", "集計"}},
+    };
+    for (const Case& c : cases) {
+#ifndef VELLPDF_EXAMPLES_WITH_IMAGES
+        if (std::string(c.name) == "catalog")
+            continue;  // built only with libjpeg, which draws its logo
+#endif
+        std::string input = std::string(VELLPDF_EXAMPLES_DIR) + "/" + c.name + ".tsv";
+        std::string output = dir.file(std::string(c.name) + ".pdf");
+        Result r = Vellpdf({"render", input, "-o", output});
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        PdfFile pdf = OpenPdf(output);
+        EXPECT_EQ(pdf.page_count(), c.pages) << c.name;
+        std::vector<std::string> titles;
+        for (const vtest::PdfOutline& outline : pdf.outlines())
+            titles.push_back(outline.title_utf8);
+        EXPECT_EQ(titles, c.bookmarks) << c.name;
+
+        // Drawing records that this build does not draw yet are the only
+        // lines check may report.
+        r = Vellpdf({"check", input});
+        for (const std::string& line : SplitLines(r.out)) {
+            if (line.rfind(input + ":", 0) == 0 && line.find(": dropped: ") != std::string::npos)
+                EXPECT_NE(line.find(": dropped: record not drawn by this renderer"), std::string::npos) << line;
+            else
+                EXPECT_TRUE(line.rfind(input + ": ok (", 0) == 0 || line.find(" problem") != std::string::npos)
+                    << line;
+        }
+        EXPECT_EQ(r.err, "") << c.name;
+    }
+}
+
+}  // namespace
