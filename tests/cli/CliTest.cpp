@@ -193,6 +193,8 @@ TEST_F(CliTest, RendersNextToTheInputAndPrintsThePdfName)
 
 TEST_F(CliTest, Utf8AndCrlfInputGiveTheSamePdfAsCp932WithLf)
 {
+    std::string withoutFinalLf = vtest::Cp932(Join(kTwoPages));
+    withoutFinalLf.pop_back();
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -202,7 +204,7 @@ TEST_F(CliTest, Utf8AndCrlfInputGiveTheSamePdfAsCp932WithLf)
         {"utf8-crlf.tsv", {"--encoding=UTF-8"}, Join(kTwoPages, "\r\n")},
         {"utf8-bom.tsv", {"--encoding", "utf8"}, "\xEF\xBB\xBF" + Join(kTwoPages)},
         {"cp932-crlf.tsv", {}, vtest::Cp932(Join(kTwoPages, "\r\n"))},
-        {"cp932-no-final-lf.tsv", {"--encoding", "cp932"}, vtest::Cp932(Join(kTwoPages)).substr(0, vtest::Cp932(Join(kTwoPages)).size() - 1)},
+        {"cp932-no-final-lf.tsv", {"--encoding", "cp932"}, withoutFinalLf},
     };
     for (const Case& c : cases) {
         vtest::WriteFile(dir.file(c.name), c.bytes);
@@ -265,6 +267,12 @@ TEST_F(CliTest, StandardInputNeedsAnOutputName)
     }
 }
 
+// The two lines of a usage error.
+std::vector<std::string> Usage(const std::string& message)
+{
+    return {"vellpdf: " + message, "Try 'vellpdf --help' for more information."};
+}
+
 TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
 {
     std::string good = Input("good.tsv", {"■Page\tA4Y\t2970\t2100"});
@@ -288,15 +296,19 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
         {{"render", dir.file("missing.tsv")},
          1,
          {"vellpdf: cannot read " + dir.file("missing.tsv") + ": No such file or directory"}},
-        {{}, 2, {"vellpdf: no command given", "Try 'vellpdf --help' for more information."}},
-        {{"draw", good}, 2, {"vellpdf: unknown command 'draw' (use render or check)", "Try 'vellpdf --help' for more information."}},
-        {{"render"}, 2, {"vellpdf: no INPUT given", "Try 'vellpdf --help' for more information."}},
-        {{"render", "--frobnicate=1", good}, 2, {"vellpdf: unknown option --frobnicate", "Try 'vellpdf --help' for more information."}},
-        {{"render", "-j", "0", good}, 2, {"vellpdf: option -j needs a number of jobs from 1 to 1024", "Try 'vellpdf --help' for more information."}},
-        {{"render", "--encoding", "latin1", good}, 2, {"vellpdf: unknown encoding 'latin1' (use cp932 or utf-8)", "Try 'vellpdf --help' for more information."}},
-        {{"render", "--permission", "print,fly", good}, 2, {"vellpdf: option --permission needs print, copy, edit, edit-all (comma-separated) or a number", "Try 'vellpdf --help' for more information."}},
-        {{"check", "-o", "x.pdf", good}, 2, {"vellpdf: check writes no PDF file and takes no -o", "Try 'vellpdf --help' for more information."}},
-        {{"render", good, badSize, "-o", dir.file("one.pdf")}, 2, {"vellpdf: -o names the PDF of a single INPUT; without it each INPUT gets its own", "Try 'vellpdf --help' for more information."}},
+        {{}, 2, Usage("no command given")},
+        {{"draw", good}, 2, Usage("unknown command 'draw' (use render or check)")},
+        {{"render"}, 2, Usage("no INPUT given")},
+        {{"render", "--frobnicate=1", good}, 2, Usage("unknown option --frobnicate")},
+        {{"render", "-j", "0", good}, 2, Usage("option -j needs a number of jobs from 1 to 1024")},
+        {{"render", "--encoding", "latin1", good}, 2, Usage("unknown encoding 'latin1' (use cp932 or utf-8)")},
+        {{"render", "--permission", "print,fly", good},
+         2,
+         Usage("option --permission needs print, copy, edit, edit-all (comma-separated) or a number")},
+        {{"check", "-o", "x.pdf", good}, 2, Usage("check writes no PDF file and takes no -o")},
+        {{"render", good, badSize, "-o", dir.file("one.pdf")},
+         2,
+         Usage("-o names the PDF of a single INPUT; without it each INPUT gets its own")},
     };
     for (const Case& c : cases) {
         Result r = Vellpdf(c.args);
@@ -388,12 +400,14 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
     }
 
     // Failures and refusals that involve passwords.
-    results.push_back(Vellpdf({"render", input, "-o", out}, {{"VELLPDF_OWNER_PASSWORD", owner}, {"VELLPDF_USER_PASSWORD", owner}}));
+    const std::map<std::string, std::string> equal = {{"VELLPDF_OWNER_PASSWORD", owner},
+                                                      {"VELLPDF_USER_PASSWORD", owner}};
+    results.push_back(Vellpdf({"render", input, "-o", out}, equal));
     EXPECT_EQ(results.back().status, 1);
     EXPECT_EQ(SplitLines(results.back().err),
               (std::vector<std::string>{"vellpdf: EVP020: " + kFatal + " (" + out + ")",
                                         "vellpdf: " + input + ": libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD"}));
-    results.push_back(Vellpdf({"check", input}, {{"VELLPDF_OWNER_PASSWORD", owner}, {"VELLPDF_USER_PASSWORD", owner}}));
+    results.push_back(Vellpdf({"check", input}, equal));
     EXPECT_EQ(results.back().status, 1);
     EXPECT_EQ(SplitLines(results.back().out),
               (std::vector<std::string>{input + ": the write fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD",
