@@ -306,6 +306,7 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
          2,
          Usage("option --permission needs print, copy, edit, edit-all (comma-separated) or a number")},
         {{"check", "-o", "x.pdf", good}, 2, Usage("check writes no PDF file and takes no -o")},
+        {{"render", good, "--output", "-"}, 2, Usage("the PDF cannot go to standard output; name a file with --output")},
         {{"render", good, badSize, "-o", dir.file("one.pdf")},
          2,
          Usage("-o names the PDF of a single INPUT; without it each INPUT gets its own")},
