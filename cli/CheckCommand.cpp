@@ -26,8 +26,10 @@ public:
         const char* pszDir = std::getenv("TMPDIR");
         std::string strPattern = std::string(pszDir && *pszDir ? pszDir : "/tmp") + "/vellpdf-check-XXXXXX.pdf";
         int fd = ::mkstemps(strPattern.data(), 4);
-        if (fd < 0)
+        if (fd < 0) {
+            m_nErrno = errno;
             return;
+        }
         // Closed at once: the writer opens the file itself and must find it
         // unlocked.
         ::close(fd);
@@ -41,11 +43,13 @@ public:
     CTrialFile(const CTrialFile&) = delete;
     CTrialFile& operator=(const CTrialFile&) = delete;
 
-    // Empty when no file could be made.
+    // Empty when no file could be made; Errno() then says why.
     const std::string& Path() const { return m_strPath; }
+    int Errno() const { return m_nErrno; }
 
 private:
     std::string m_strPath;
+    int m_nErrno = 0;
 };
 
 std::string Plural(long n, const char* pszWord)
@@ -73,7 +77,7 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
     if (trial.Path().empty()) {
         slot.Finish();
         report.strErr += "vellpdf: " + strName + ": cannot make a file for the trial write: " +
-                         std::strerror(errno) + "\n";
+                         std::strerror(trial.Errno()) + "\n";
         report.bOk = false;
         return report;
     }

@@ -27,6 +27,9 @@ bool RunJobs(std::size_t nCount, int nThreads, CConsole& console, const std::fun
             } catch (const std::exception& e) {
                 report.strErr += std::string("vellpdf: ") + e.what() + "\n";
                 report.bOk = false;
+            } catch (...) {
+                report.strErr += "vellpdf: unexpected failure\n";
+                report.bOk = false;
             }
             std::lock_guard<std::mutex> lock(mutex);
             reports[i] = std::move(report);

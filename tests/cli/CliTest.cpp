@@ -450,6 +450,11 @@ TEST_F(CliTest, CheckFindsNothingInACleanFile)
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(vtest::FileExists(dir.file("clean.pdf")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));  // the trial write is removed
+
+    // Without a place for the trial write nothing can be said to be clean.
+    r = Vellpdf({"check", input}, {{"TMPDIR", dir.file("none")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vellpdf: " + input + ": cannot make a file for the trial write: No such file or directory\n");
 }
 
 TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
