@@ -88,7 +88,7 @@ TEST(WriteObserver, HearsLinesReadPagesDrawnAndTheLineThatFailed)
         writer.SetObserver(&log);
         writer.Write(0, c.path.c_str(), Lines(c.lines), VELLPDF_PERMISSION_DEFAULT, c.owner, c.user);
         INT_PTR nLines = static_cast<INT_PTR>(c.lines.size());
-        EXPECT_EQ(log.read, Counting(1, nLines, nLines)) << c.what;
+        EXPECT_EQ(log.read, Counting(0, nLines, nLines)) << c.what;
         EXPECT_EQ(log.drawn, c.drawn) << c.what;
         EXPECT_EQ(log.failures, c.failures) << c.what;
     }

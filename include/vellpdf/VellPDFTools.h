@@ -24,7 +24,8 @@ struct VellPDFToolsObserver {
     // The renderer dropped the line; pszReason says why in a few English
     // words ("too few fields", "unknown record").
     void (*pfnLineDropped)(void* pContext, long nLineIndex, const char* pszReason) = nullptr;
-    // nRead of the nTotal lines have been read; called after every line.
+    // nRead of the nTotal lines have been read; called before every line
+    // and once all are read.
     void (*pfnLinesRead)(void* pContext, long nRead, long nTotal) = nullptr;
     // nDrawn of the nTotal pages have been drawn, with their drawing items.
     void (*pfnPageDrawn)(void* pContext, long nDrawn, long nTotal) = nullptr;

@@ -117,32 +117,34 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         CPdfItemPage* pPage = nullptr;
         const INT_PTR nLines = lines.GetSize();
         for (INT_PTR i = 0; i < nLines; ++i) {
+            if (m_pObserver)
+                m_pObserver->OnLinesRead(i, nLines);
             nLineAtWork = i;
             CPdfItem* pItem = CreateItem(lines[i]);
             if (!pItem) {
                 Drop(i, m_lastFault);
-            } else {
-                pItem->SetLineIndex(i);
-                if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
-                    pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
-                    pDoc->SetObserver(m_pObserver);
-                    pPage = nullptr;
-                } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
-                    pPage = static_cast<CPdfItemPage*>(pItem);
-                    pPage->m_nColorMode = nColorMode;
-                    pDoc->AddChild(pPage);
-                } else if (pPage) {
-                    pPage->AddChild(pItem);
-                } else {
-                    // A drawing record needs a page to draw on.
-                    delete pItem;
-                    Drop(i, RecordFault::NoPage);
-                }
+                continue;
             }
-            if (m_pObserver)
-                m_pObserver->OnLinesRead(i + 1, nLines);
+            pItem->SetLineIndex(i);
+            if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
+                pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
+                pDoc->SetObserver(m_pObserver);
+                pPage = nullptr;
+            } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
+                pPage = static_cast<CPdfItemPage*>(pItem);
+                pPage->m_nColorMode = nColorMode;
+                pDoc->AddChild(pPage);
+            } else if (pPage) {
+                pPage->AddChild(pItem);
+            } else {
+                // A drawing record needs a page to draw on.
+                delete pItem;
+                Drop(i, RecordFault::NoPage);
+            }
         }
         nLineAtWork = -1;
+        if (m_pObserver)
+            m_pObserver->OnLinesRead(nLines, nLines);
 
         if (!CanOpenOutput(strPath)) {
             m_nError = kErrorFile;

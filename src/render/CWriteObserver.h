@@ -18,7 +18,8 @@ public:
 
     // Line nLine (zero-based) was dropped for the given reason.
     virtual void OnLineDropped(INT_PTR nLine, RecordFault fault) = 0;
-    // nRead of the nTotal lines have been read; heard after every line.
+    // nRead of the nTotal lines have been read; heard before every line
+    // and once all are read.
     virtual void OnLinesRead(INT_PTR nRead, INT_PTR nTotal)
     {
         (void)nRead;
