@@ -119,4 +119,44 @@ TEST(BadInput, LongLinesAndManyFields)
     ExpectOrderly({page, tenMegabytes}, dir.file("long.pdf"), "a 10 MB line");
 }
 
+TEST(BadInput, LargeDocuments)
+{
+    vtest::TempDir dir;
+    std::string path = dir.file("large.pdf");
+
+    // More pages than libharu's page array can hold (32,767): the write fails
+    // with libharu's array error, as a general failure.
+    CStringArray pages;
+    const std::string page = vtest::Cp932("■Page\tA4Y\t2970\t2100\t頁");
+    for (int i = 0; i < 100000; ++i)
+        pages.Add(CString(page.data(), static_cast<int>(page.size())));
+    CPDFWriter writer;
+    EXPECT_EQ(writer.Write(0, path.c_str(), pages, VELLPDF_PERMISSION_DEFAULT, "", ""), 0);
+    EXPECT_EQ(writer.GetError(), 0);
+    EXPECT_EQ(writer.GetErrorNo(), 0x1001u);
+
+    // One page with a million records of every drawing kind.
+    CStringArray records;
+    records.Add(CString(page.data(), static_cast<int>(page.size())));
+    const char* const kinds[] = {
+        "◆Line\t1000\t%d\t19000\t%d\tPRN_DOT\tPRN_THIN\t255",
+        "◆Box\t1000\t%d\t5000\t%d\tPRN_SOLID\tPRN_THIN\t0\t0\t30",
+        "◆Circle\t0\t90\tPRN_ARC\t300\t300\t8000\t%d\tPRN_SOLID\tPRN_THIN\t0\t8000\t%d\t8300\t0",
+        "◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0\t10000\t%d\t明細%d",
+    };
+    std::string formats[4];
+    for (int k = 0; k < 4; ++k)
+        formats[k] = vtest::Cp932(kinds[k]);
+    for (int i = 0; i < 1000000; ++i) {
+        CString line;
+        int y = 1000 + i % 28000;
+        line.Format(formats[i % 4].c_str(), y, i % 4 == 1 ? y + 300 : y);
+        records.Add(line);
+    }
+    ASSERT_EQ(writer.Write(1, path.c_str(), records, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    vtest::PdfFile pdf(path);
+    EXPECT_EQ(pdf.page_count(), 1);
+    EXPECT_TRUE(pdf.warnings().empty());
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 # standard-library template instantiated for one of them.
 set -euo pipefail
 lib=$1
-allowed='CString|CStringArray|CObject|CRuntimeClass|CException|CMemoryException|CInvalidArgException|CVellBaseClass|CVellPDF[A-Za-z]*1|VellPDFCreateInstance|VellErrorInfo|GetLineWidthKeyword|GetPaperName|GetPaperSize'
+allowed='CString|CStringArray|CObject|CRuntimeClass|CException|CMemoryException|CInvalidArgException|CVellBaseClass|CVellPDF[A-Za-z]*1|VellPDFCreateInstance|VellPDFTools[A-Za-z]*|VellErrorInfo|GetLineWidthKeyword|GetPaperName|GetPaperSize'
 symbols=$(nm -D --defined-only -C "$lib" | awk '{ $1=""; $2=""; sub(/^  /, ""); print }' | grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$' || true)
 [ -n "$symbols" ] || { echo "no exported symbols found in $lib"; exit 1; }
 bad=$(printf '%s\n' "$symbols" | grep -v -E "$allowed" || true)

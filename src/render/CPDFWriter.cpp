@@ -60,7 +60,8 @@ CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
     std::string_view keyword;
     m_lastFault = scanner.Token(keyword, kMaxKeywordBytes);
     if (m_lastFault != RecordFault::None) {
-        m_lastFault = RecordFault::UnknownRecord;
+        // No token at all, or one longer than any record keyword.
+        m_lastFault = m_lastFault == RecordFault::TooFewFields ? RecordFault::BlankLine : RecordFault::UnknownRecord;
         return nullptr;
     }
     for (const RecordKind& kind : kRecordKinds) {
@@ -114,9 +115,17 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         return 0;
     }
 
+    // The line whose item is being created or added while the lines are
+    // read; -1 afterwards.
+    INT_PTR nLineAtWork = -1;
     try {
+        pDoc->SetObserver(m_pObserver);
         CPdfItemPage* pPage = nullptr;
-        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        const INT_PTR nLines = lines.GetSize();
+        for (INT_PTR i = 0; i < nLines; ++i) {
+            if (m_pObserver)
+                m_pObserver->OnLinesRead(i, nLines);
+            nLineAtWork = i;
             CPdfItem* pItem = CreateItem(lines[i]);
             if (!pItem) {
                 Drop(i, m_lastFault);
@@ -125,6 +134,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
             pItem->SetLineIndex(i);
             if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
                 pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
+                pDoc->SetObserver(m_pObserver);
                 pPage = nullptr;
             } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
                 pPage = static_cast<CPdfItemPage*>(pItem);
@@ -138,6 +148,9 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
                 Drop(i, RecordFault::NoPage);
             }
         }
+        nLineAtWork = -1;
+        if (m_pObserver)
+            m_pObserver->OnLinesRead(nLines, nLines);
 
         if (!CanOpenOutput(strPath)) {
             m_nError = kErrorFile;
@@ -163,6 +176,12 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         nResult = 0;
     }
 
+    if (!nResult && m_pObserver) {
+        INT_PTR nFailedLine = nLineAtWork;
+        if (nFailedLine < 0 && pDoc && pDoc->GetDrawingItem())
+            nFailedLine = pDoc->GetDrawingItem()->GetLineIndex();
+        m_pObserver->OnWriteFailed(nFailedLine, m_nErrorNo, m_nDetailNo);
+    }
     pDoc.reset();
     return nResult;
 }

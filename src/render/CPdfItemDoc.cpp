@@ -4,6 +4,7 @@
 
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemPage.h"
+#include "render/CWriteObserver.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemDoc, CPdfItem)
 
@@ -77,10 +78,32 @@ HPdfFont CPdfItemDoc::GetFont(const char* pszFontName, const char* pszEncodingNa
     return font;
 }
 
+void CPdfItemDoc::OutputTree()
+{
+    // The same order as Output(): this item, then each page followed by its
+    // drawing items.
+    m_pDrawing = this;
+    Draw();
+    const INT_PTR nPages = GetChildCount();
+    for (INT_PTR nPage = 0; nPage < nPages; ++nPage) {
+        CPdfItem* pPage = GetChild(nPage);
+        m_pDrawing = pPage;
+        pPage->Draw();
+        for (INT_PTR i = 0; i < pPage->GetChildCount(); ++i) {
+            CPdfItem* pItem = pPage->GetChild(i);
+            m_pDrawing = pItem;
+            pItem->Output();
+        }
+        if (m_pObserver)
+            m_pObserver->OnPageDrawn(nPage + 1, nPages);
+    }
+    m_pDrawing = nullptr;
+}
+
 void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                        const CString& strUserPassword)
 {
-    Output();
+    OutputTree();
     if (!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) {
         m_doc.SetPassword(strOwnerPassword, strUserPassword);
         m_doc.SetEncryptionMode(HPDF_ENCRYPT_R3, kKeyLengthBytes);

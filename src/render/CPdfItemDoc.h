@@ -13,6 +13,8 @@
 #include "hpdf/HPdfDoc.h"
 #include "render/CPdfItem.h"
 
+class CWriteObserver;
+
 class CPdfItemDoc : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemDoc)
 public:
@@ -39,11 +41,23 @@ public:
     HPdfFont GetFont(const char* pszFontName, const char* pszEncodingName);
     int GetPageMode() const { return m_nPageMode; }
 
+    // Observer that hears each page drawn, or null; not owned.
+    void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
+    // The item whose drawing is under way: after Save failed while drawing,
+    // the item that failed; null outside drawing.
+    const CPdfItem* GetDrawingItem() const { return m_pDrawing; }
+
 private:
+    // Output() of the whole tree, item by item, keeping m_pDrawing and
+    // telling the observer as each page is done.
+    void OutputTree();
+
     // Destroyed before the base class deletes the pages, which only borrow
     // libharu handles.
     HPdfDoc m_doc;
     int m_nPageMode;
+    CWriteObserver* m_pObserver = nullptr;
+    const CPdfItem* m_pDrawing = nullptr;
 
     struct FontEntry {
         CString strFontName;

@@ -7,6 +7,8 @@ const char* RecordFaultText(RecordFault fault)
         return "accepted";
     case RecordFault::UnknownRecord:
         return "unknown record";
+    case RecordFault::BlankLine:
+        return "blank line";
     case RecordFault::TooFewFields:
         return "too few fields";
     case RecordFault::FieldTooLong:

@@ -4,7 +4,8 @@
 
 enum class RecordFault {
     None,
-    UnknownRecord,    // the first token names no record (or there is none)
+    UnknownRecord,    // the first token names no record
+    BlankLine,        // the line holds no token at all
     TooFewFields,     // the record's scan found fewer fields than it needs
     FieldTooLong,     // a field is longer than its byte limit
     NotFinite,        // a number is not finite in single precision

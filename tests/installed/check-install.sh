@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and builds the callers against it,
-# once through pkg-config and once through find_package(VellPDF); each caller
-# writes a PDF that qpdf must find clean (the document caller one of four
-# pages).
+# Installs the build into a scratch prefix and builds callers against it,
+# through pkg-config and through find_package(VellPDF): the test's own file
+# writer and document callers and the two example callers. Each writes a PDF
+# that qpdf must find clean (the document caller one of four pages). The
+# installed vellpdf command and its man page must be in place too.
 set -euo pipefail
-build=$1 src=$2 work=$3
+build=$1 src=$2 work=$3 callers=$4
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
@@ -35,4 +36,27 @@ cmake --build "$work/cmake-build" > "$work/cmake-build.log"
 qpdf --check "$work/cmake.pdf" > /dev/null
 "$work/cmake-build/document" "$work/cmake-document.pdf"
 qpdf --check "$work/cmake-document.pdf" > /dev/null
+# The example callers, each built the way its directory shows.
+cp -r "$callers" "$work/callers"
+make -s -C "$work/callers/pkg-config" LDFLAGS="-Wl,-rpath,$libdir" CXXFLAGS="-Wall -Wextra -Werror" \
+     > "$work/make.log"
+"$work/callers/pkg-config/delivery-note" "$work/delivery-note.pdf" > /dev/null
+qpdf --check "$work/delivery-note.pdf" > /dev/null
+cmake -S "$work/callers/cmake" -B "$work/callers-cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_BUILD_RPATH="$libdir" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" > "$work/callers-cmake.log"
+cmake --build "$work/callers-cmake-build" > "$work/callers-cmake-build.log"
+"$work/callers-cmake-build/check-and-write" "$work/check-and-write.pdf" > /dev/null 2> "$work/check-and-write.err"
+grep -q '^line 4 dropped: too few fields$' "$work/check-and-write.err"
+qpdf --check "$work/check-and-write.pdf" > /dev/null
+
+# The command, runnable from the prefix, and its man page.
+test -f "$prefix/include/vellpdf/VellPDFTools.h"
+"$prefix/bin/vellpdf" --version | grep -q '^vellpdf '
+printf '\x81\xa1Page\tA4Y\t2970\t2100\n' > "$work/one.tsv"
+"$prefix/bin/vellpdf" render "$work/one.tsv" > /dev/null
+qpdf --check "$work/one.pdf" > /dev/null
+man=$(find "$prefix" -path '*/man1/vellpdf.1')
+test -n "$man"
+warnings=$(groff -man -Tutf8 -k -ww -z "$man" 2>&1)
+[ -z "$warnings" ] || { echo "vellpdf.1: $warnings"; exit 1; }
 echo "installed tree ok"

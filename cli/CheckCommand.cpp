@@ -1,0 +1,133 @@
+#include "CheckCommand.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Encoding.h"
+#include "InputFile.h"
+#include "Jobs.h"
+#include "Passwords.h"
+#include "WriteJob.h"
+
+namespace vellcli {
+
+namespace {
+
+// A file for the trial write, removed with the object.
+class CTrialFile {
+public:
+    CTrialFile()
+    {
+        const char* pszDir = std::getenv("TMPDIR");
+        std::string strPattern = std::string(pszDir && *pszDir ? pszDir : "/tmp") + "/vellpdf-check-XXXXXX.pdf";
+        int fd = ::mkstemps(strPattern.data(), 4);
+        if (fd < 0) {
+            m_nErrno = errno;
+            return;
+        }
+        // Closed at once: the writer opens the file itself and must find it
+        // unlocked.
+        ::close(fd);
+        m_strPath = strPattern;
+    }
+    ~CTrialFile()
+    {
+        if (!m_strPath.empty())
+            ::unlink(m_strPath.c_str());
+    }
+    CTrialFile(const CTrialFile&) = delete;
+    CTrialFile& operator=(const CTrialFile&) = delete;
+
+    // Empty when no file could be made; Errno() then says why.
+    const std::string& Path() const { return m_strPath; }
+    int Errno() const { return m_nErrno; }
+
+private:
+    std::string m_strPath;
+    int m_nErrno = 0;
+};
+
+std::string Plural(long n, const char* pszWord)
+{
+    return std::to_string(n) + " " + pszWord + (n == 1 ? "" : "s");
+}
+
+JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const std::string& strInput,
+                   ProgressSlot& slot)
+{
+    JobReport report;
+    const std::string strName = DisplayName(strInput);
+    CStringArray lines;
+    std::string strError, strWarning;
+    if (!ReadInput(strInput, options.encoding, lines, strError, strWarning)) {
+        slot.Finish();
+        report.strErr = "vellpdf: " + strError + "\n";
+        report.bOk = false;
+        return report;
+    }
+    if (!strWarning.empty())
+        report.strErr += "vellpdf: warning: " + strName + ": " + strWarning + "\n";
+
+    CTrialFile trial;
+    if (trial.Path().empty()) {
+        slot.Finish();
+        report.strErr += "vellpdf: " + strName + ": cannot make a file for the trial write: " +
+                         std::strerror(trial.Errno()) + "\n";
+        report.bOk = false;
+        return report;
+    }
+    WriteOutcome outcome = RunWrite(options, passwords, trial.Path(), lines, slot, true);
+
+    for (const DroppedLine& dropped : outcome.dropped)
+        report.strOut += strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " +
+                         dropped.strReason + "\n";
+    const VellPDFToolsResult& result = outcome.result;
+    if (!result.nWritten) {
+        std::string strWhere = strName;
+        if (result.nFailedLineIndex >= 0)
+            strWhere += ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line";
+        else
+            strWhere += ": the write fails";
+        std::string strWhy = result.nErrorNo != 0 ? DescribeLibharuError(result.nErrorNo, result.nDetailNo)
+                                                  : std::string(result.pszCode) + " " +
+                                                        Cp932ToUtf8(result.pszMessage);
+        report.strOut += strWhere + ": " + strWhy + "\n";
+    }
+
+    long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1);
+    if (nProblems == 0) {
+        report.strOut += strName + ": ok (" + Plural(static_cast<long>(lines.GetSize()), "line") + ", " +
+                         Plural(outcome.nPages, "page") + ")\n";
+    } else {
+        report.strOut += strName + ": " + Plural(nProblems, "problem") + "\n";
+        report.bOk = false;
+    }
+    return report;
+}
+
+}  // namespace
+
+int RunCheck(const CliOptions& options)
+{
+    std::string strError;
+    Passwords passwords;
+    if (!GetPasswords(options, passwords, strError))
+        return UsageError(strError);
+
+    const std::size_t nJobs = options.inputs.size();
+    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
+    for (std::size_t i = 0; i < nJobs; ++i)
+        slots[i].strName = DisplayName(options.inputs[i]);
+    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
+    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i) {
+        return CheckOne(options, passwords, options.inputs[i], slots[i]);
+    });
+    return bAllOk ? kExitOk : kExitFailed;
+}
+
+}  // namespace vellcli

@@ -1,0 +1,146 @@
+#include "Console.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace vellcli {
+
+namespace {
+
+// A write shows progress once it has taken this long.
+const long long kProgressDelayMs = 1000;
+const auto kProgressInterval = std::chrono::milliseconds(100);
+
+std::size_t TerminalWidth()
+{
+    struct winsize ws {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1)
+        return ws.ws_col;
+    return 80;
+}
+
+// text cut to at most nBytes bytes, not inside a UTF-8 character.
+std::string CutUtf8(std::string text, std::size_t nBytes)
+{
+    if (text.size() <= nBytes)
+        return text;
+    while (nBytes > 0 && (static_cast<unsigned char>(text[nBytes]) & 0xC0) == 0x80)
+        --nBytes;
+    text.resize(nBytes);
+    return text;
+}
+
+}  // namespace
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ProgressSlot::Start()
+{
+    nStartMs.store(NowMs());
+    nState.store(kWriting);
+}
+
+CConsole::CConsole(bool bProgress, ProgressSlot* pSlots, std::size_t nSlots) : m_pSlots(pSlots), m_nSlots(nSlots)
+{
+    if (bProgress && nSlots > 0)
+        m_thread = std::thread([this] { ShowProgress(); });
+}
+
+CConsole::~CConsole()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClearProgressLocked();
+}
+
+bool CConsole::StderrIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void CConsole::Print(std::FILE* pStream, const std::string& strText)
+{
+    if (strText.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClearProgressLocked();
+    std::fwrite(strText.data(), 1, strText.size(), pStream);
+    std::fflush(pStream);
+}
+
+void CConsole::ClearProgressLocked()
+{
+    if (!m_bLineShown)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    m_bLineShown = false;
+}
+
+std::string CConsole::ProgressText(long long nNowMs) const
+{
+    const ProgressSlot* pOldest = nullptr;
+    std::size_t nDone = 0;
+    for (std::size_t i = 0; i < m_nSlots; ++i) {
+        const ProgressSlot& slot = m_pSlots[i];
+        int nState = slot.nState.load();
+        if (nState == ProgressSlot::kDone)
+            ++nDone;
+        if (nState == ProgressSlot::kWriting && nNowMs - slot.nStartMs.load() >= kProgressDelayMs &&
+            (!pOldest || slot.nStartMs.load() < pOldest->nStartMs.load()))
+            pOldest = &slot;
+    }
+    if (!pOldest)
+        return std::string();
+
+    std::string strText = "vellpdf: ";
+    if (m_nSlots > 1)
+        strText += "[" + std::to_string(nDone) + "/" + std::to_string(m_nSlots) + " done] ";
+    strText += pOldest->strName + ": ";
+    long nRead = pOldest->nLinesRead.load(), nLines = pOldest->nLinesTotal.load();
+    long nDrawn = pOldest->nPagesDrawn.load(), nPages = pOldest->nPagesTotal.load();
+    if (nRead < nLines || nLines == 0) {
+        strText += std::to_string(nRead) + "/" + std::to_string(nLines) + " lines read";
+    } else if (nPages == 0 || nDrawn < nPages) {
+        strText += std::to_string(nLines) + " lines read, " + std::to_string(nDrawn) + "/" +
+                   (nPages ? std::to_string(nPages) : std::string("?")) + " pages drawn";
+    } else {
+        strText += std::to_string(nPages) + " pages drawn, saving";
+    }
+    return strText;
+}
+
+void CConsole::ShowProgress()
+{
+    const std::size_t nWidth = TerminalWidth();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_bStop) {
+        m_wake.wait_for(lock, kProgressInterval, [this] { return m_bStop; });
+        if (m_bStop)
+            break;
+        std::string strText = ProgressText(NowMs());
+        if (strText.empty()) {
+            ClearProgressLocked();
+            continue;
+        }
+        std::string strLine = "\r\033[K" + CutUtf8(strText, nWidth - 1);
+        std::fputs(strLine.c_str(), stderr);
+        std::fflush(stderr);
+        m_bLineShown = true;
+    }
+}
+
+}  // namespace vellcli

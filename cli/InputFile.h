@@ -1,0 +1,36 @@
+// Reading a print-data file into the lines the library takes.
+#ifndef VELLPDF_CLI_INPUTFILE_H
+#define VELLPDF_CLI_INPUTFILE_H
+
+#include <string>
+#include <string_view>
+
+#include <vellpdf/CStringArray.h>
+
+#include "Options.h"
+
+namespace vellcli {
+
+// The name of an input in messages: "<stdin>" for "-".
+std::string DisplayName(const std::string& strInput);
+
+// Splits bytes into lines at LF, dropping a CR before the LF; a last line
+// without LF counts, an empty rest after the last LF does not. In UTF-8 a
+// byte-order mark at the start is skipped and every line becomes CP932.
+// False with strError ("3:14: character 'é' (U+00E9) has no CP932 form")
+// when a line cannot be converted. strWarning tells of an input that looks
+// like UTF-8 read as CP932.
+bool DecodeLines(std::string_view bytes, Encoding encoding, CStringArray& lines, std::string& strError,
+                 std::string& strWarning);
+
+// Reads the file strInput ("-" for standard input) and decodes its lines.
+// strError is a whole message without the "vellpdf: " prefix.
+bool ReadInput(const std::string& strInput, Encoding encoding, CStringArray& lines, std::string& strError,
+               std::string& strWarning);
+
+// Reads a whole file ("-" for standard input); false with errno set.
+bool ReadAll(const std::string& strPath, std::string& strBytes);
+
+}  // namespace vellcli
+
+#endif

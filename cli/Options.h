@@ -1,0 +1,52 @@
+// The command line of vellpdf: commands, options and exit statuses.
+#ifndef VELLPDF_CLI_OPTIONS_H
+#define VELLPDF_CLI_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+namespace vellcli {
+
+// Exit statuses of the command.
+enum {
+    kExitOk = 0,      // every file written (render) or found clean (check)
+    kExitFailed = 1,  // a write failed, an input could not be read, or check found problems
+    kExitUsage = 2    // the command line was wrong; nothing was done
+};
+
+enum class Encoding { Cp932, Utf8 };
+
+struct CliOptions {
+    std::string strCommand;           // "render" or "check"
+    std::vector<std::string> inputs;  // "-" is standard input
+    std::string strOutput;            // -o; empty: each input's name with .pdf
+    bool bColor = false;
+    Encoding encoding = Encoding::Cp932;
+    int nPermission = -1;             // a VELLPDF_PERMISSION; -1 when not given
+    std::string strOwnerPasswordFile;
+    std::string strUserPasswordFile;
+    int nJobs = 1;
+};
+
+enum class CommandLine { Run, Help, Version, UsageError };
+
+// Reads argv into options. On UsageError strError says what is wrong; it
+// never repeats the value of an option, so that a password typed on the
+// command line by mistake is not shown.
+CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& strError);
+
+// The permission value of a --permission argument: a comma-separated list
+// of print, copy, edit, edit-all and read, or a number (decimal or 0x hex).
+// False when the text is neither.
+bool ParsePermission(const std::string& strText, int& nPermission);
+
+// The text of --help.
+const char* HelpText();
+
+// Prints "vellpdf: MESSAGE" and a pointer to --help on stderr; returns
+// kExitUsage.
+int UsageError(const std::string& strMessage);
+
+}  // namespace vellcli
+
+#endif

@@ -1,0 +1,130 @@
+#include "RenderCommand.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "Encoding.h"
+#include "InputFile.h"
+#include "Jobs.h"
+#include "Passwords.h"
+#include "WriteJob.h"
+
+namespace vellcli {
+
+namespace {
+
+// The same file, also through another spelling of its name or a link.
+bool SameFile(const std::string& strA, const std::string& strB)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(strA, strB, ec))
+        return true;
+    fs::path a = fs::weakly_canonical(fs::absolute(strA, ec), ec);
+    fs::path b = fs::weakly_canonical(fs::absolute(strB, ec), ec);
+    return !ec && a == b;
+}
+
+// strError for a set of inputs and outputs that would overwrite each other.
+bool CheckOutputs(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+                  std::string& strError)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (const std::string& strInput : inputs) {
+            if (strInput != "-" && SameFile(outputs[i], strInput)) {
+                strError = "the PDF " + outputs[i] + " would overwrite the input " + strInput;
+                return false;
+            }
+        }
+        for (std::size_t k = 0; k < i; ++k) {
+            if (SameFile(outputs[i], outputs[k])) {
+                strError = inputs[k] + " and " + inputs[i] + " would both be written to " + outputs[i];
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const std::string& strInput,
+                    const std::string& strOutput, ProgressSlot& slot)
+{
+    JobReport report;
+    const std::string strName = DisplayName(strInput);
+    CStringArray lines;
+    std::string strError, strWarning;
+    if (!ReadInput(strInput, options.encoding, lines, strError, strWarning)) {
+        slot.Finish();
+        report.strErr = "vellpdf: " + strError + "\n";
+        report.bOk = false;
+        return report;
+    }
+    if (!strWarning.empty())
+        report.strErr += "vellpdf: warning: " + strName + ": " + strWarning + "\n";
+
+    WriteOutcome outcome = RunWrite(options, passwords, strOutput, lines, slot, false);
+    const VellPDFToolsResult& result = outcome.result;
+    if (result.nWritten) {
+        report.strOut = strOutput + "\n";
+        return report;
+    }
+    report.bOk = false;
+    report.strErr += std::string("vellpdf: ") + result.pszCode + ": " + Cp932ToUtf8(result.pszMessage) + " (" +
+                     strOutput + ")\n";
+    if (result.nErrorNo != 0) {
+        std::string strWhere = strName;
+        if (result.nFailedLineIndex >= 0)
+            strWhere += ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line";
+        report.strErr += "vellpdf: " + strWhere + ": " + DescribeLibharuError(result.nErrorNo, result.nDetailNo) +
+                         "\n";
+    }
+    return report;
+}
+
+}  // namespace
+
+std::string PdfNameFor(const std::string& strInput)
+{
+    std::string::size_type nBase = strInput.find_last_of('/');
+    nBase = nBase == std::string::npos ? 0 : nBase + 1;
+    std::string::size_type nDot = strInput.find_last_of('.');
+    if (nDot != std::string::npos && nDot > nBase)
+        return strInput.substr(0, nDot) + ".pdf";
+    return strInput + ".pdf";
+}
+
+int RunRender(const CliOptions& options)
+{
+    if (!options.strOutput.empty() && options.inputs.size() != 1)
+        return UsageError("-o names the PDF of a single INPUT; without it each INPUT gets its own");
+    std::vector<std::string> outputs;
+    for (const std::string& strInput : options.inputs) {
+        if (strInput == "-" && options.strOutput.empty())
+            return UsageError("reading standard input (-) needs -o OUTPUT");
+        outputs.push_back(options.strOutput.empty() ? PdfNameFor(strInput) : options.strOutput);
+    }
+    std::string strError;
+    if (!CheckOutputs(options.inputs, outputs, strError))
+        return UsageError(strError);
+    Passwords passwords;
+    if (!GetPasswords(options, passwords, strError))
+        return UsageError(strError);
+
+    const std::size_t nJobs = options.inputs.size();
+    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
+    for (std::size_t i = 0; i < nJobs; ++i)
+        slots[i].strName = DisplayName(options.inputs[i]);
+    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
+    if (options.nPermission != -1 && passwords.strOwner.empty() && passwords.strUser.empty())
+        console.Print(stderr, "vellpdf: warning: --permission applies only to an encrypted PDF; without a "
+                              "password the PDF is written unencrypted\n");
+
+    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i) {
+        return RenderOne(options, passwords, options.inputs[i], outputs[i], slots[i]);
+    });
+    return bAllOk ? kExitOk : kExitFailed;
+}
+
+}  // namespace vellcli

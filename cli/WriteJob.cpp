@@ -1,0 +1,75 @@
+#include "WriteJob.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vellcli {
+
+namespace {
+
+// libharu's number for a file it cannot open; its detail is errno.
+const unsigned long kHpdfFileOpenError = 0x1017;
+
+struct WriteContext {
+    ProgressSlot* pSlot;
+    WriteOutcome* pOutcome;
+    bool bCollectDropped;
+};
+
+void OnLineDropped(void* pContext, long nLineIndex, const char* pszReason)
+{
+    auto* pWrite = static_cast<WriteContext*>(pContext);
+    if (pWrite->bCollectDropped)
+        pWrite->pOutcome->dropped.push_back({nLineIndex, pszReason ? pszReason : "dropped"});
+}
+
+void OnLinesRead(void* pContext, long nRead, long nTotal)
+{
+    ProgressSlot* pSlot = static_cast<WriteContext*>(pContext)->pSlot;
+    pSlot->nLinesTotal.store(nTotal, std::memory_order_relaxed);
+    pSlot->nLinesRead.store(nRead, std::memory_order_relaxed);
+}
+
+void OnPageDrawn(void* pContext, long nDrawn, long nTotal)
+{
+    auto* pWrite = static_cast<WriteContext*>(pContext);
+    pWrite->pSlot->nPagesTotal.store(nTotal, std::memory_order_relaxed);
+    pWrite->pSlot->nPagesDrawn.store(nDrawn, std::memory_order_relaxed);
+    pWrite->pOutcome->nPages = nDrawn;
+}
+
+}  // namespace
+
+WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
+                      const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped)
+{
+    WriteOutcome outcome;
+    WriteContext context{&slot, &outcome, bCollectDropped};
+    VellPDFToolsObserver observer;
+    observer.pContext = &context;
+    observer.pfnLineDropped = &OnLineDropped;
+    observer.pfnLinesRead = &OnLinesRead;
+    observer.pfnPageDrawn = &OnPageDrawn;
+
+    slot.Start();
+    VellPDFToolsWrite(options.bColor ? 1 : 0, strOutput.c_str(), lines,
+                      static_cast<VELLPDF_PERMISSION>(options.nPermission), passwords.strOwner.c_str(),
+                      passwords.strUser.c_str(), &observer, &outcome.result);
+    slot.Finish();
+    return outcome;
+}
+
+std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo)
+{
+    char szNumber[32];
+    std::snprintf(szNumber, sizeof szNumber, "0x%04lX", nErrorNo);
+    const char* pszName = VellPDFToolsErrorName(nErrorNo);
+    std::string strText = std::string("libharu error ") + szNumber + " " + (pszName ? pszName : "(unknown)");
+    if (nErrorNo == kHpdfFileOpenError && nDetailNo != 0)
+        strText += std::string(" (") + std::strerror(static_cast<int>(nDetailNo)) + ")";
+    else if (nDetailNo != 0)
+        strText += " (detail " + std::to_string(nDetailNo) + ")";
+    return strText;
+}
+
+}  // namespace vellcli

@@ -1,0 +1,40 @@
+// One write through the library's tools interface, with its progress and
+// the lines the renderer dropped.
+#ifndef VELLPDF_CLI_WRITEJOB_H
+#define VELLPDF_CLI_WRITEJOB_H
+
+#include <string>
+#include <vector>
+
+#include <vellpdf/CStringArray.h>
+#include <vellpdf/VellPDFTools.h>
+
+#include "Console.h"
+#include "Options.h"
+#include "Passwords.h"
+
+namespace vellcli {
+
+struct DroppedLine {
+    long nLineIndex;  // zero-based
+    std::string strReason;
+};
+
+struct WriteOutcome {
+    VellPDFToolsResult result;
+    std::vector<DroppedLine> dropped;  // only when asked for
+    long nPages = 0;                   // pages drawn
+};
+
+// Writes lines into strOutput with the colour mode and permission of
+// options and the given passwords, keeping slot up to date.
+WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
+                      const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped);
+
+// "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
+// helps ("(No such file or directory)" for a file that cannot be opened).
+std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo);
+
+}  // namespace vellcli
+
+#endif

@@ -1,0 +1,67 @@
+// VellPDFTools: the file writer's work, with what the renderer has to say on
+// the way, for tools such as the vellpdf command.
+//
+// VellPDFToolsWrite writes exactly as CVellPDFFileWriter1::Write does and
+// reports its failure with the same code and message. On the way it tells an
+// observer which lines the renderer drops and why, and how far reading and
+// drawing have come; after a failure it names the line whose item libharu
+// failed on. This header stands apart from VellPDF.h: callers that only write
+// PDF files do not need it.
+#ifndef VELLPDF_VELLPDFTOOLS_H
+#define VELLPDF_VELLPDFTOOLS_H
+
+#include "CIDPDF.h"
+#include "CString.h"
+#include "CStringArray.h"
+#include "Export.h"
+
+// Callbacks of one write; each may be null. They run on the calling thread,
+// inside VellPDFToolsWrite, and must not throw. Line indexes are zero-based
+// positions in the array of lines.
+struct VellPDFToolsObserver {
+    // Handed unchanged to every callback.
+    void* pContext = nullptr;
+    // The renderer dropped the line; pszReason says why in a few English
+    // words ("too few fields", "unknown record").
+    void (*pfnLineDropped)(void* pContext, long nLineIndex, const char* pszReason) = nullptr;
+    // nRead of the nTotal lines have been read; called before every line
+    // and once all are read.
+    void (*pfnLinesRead)(void* pContext, long nRead, long nTotal) = nullptr;
+    // nDrawn of the nTotal pages have been drawn, with their drawing items.
+    void (*pfnPageDrawn)(void* pContext, long nDrawn, long nTotal) = nullptr;
+};
+
+// The outcome of one write.
+struct VellPDFToolsResult {
+    // 1 when the PDF file was written, 0 otherwise.
+    int nWritten = 0;
+    // After a failure the code and the CP932 message that
+    // CVellPDFFileWriter1::Write records: "EVP010" when a file could not be
+    // opened, "EVP020" for any other failure. Empty after success.
+    const char* pszCode = "";
+    const char* pszMessage = "";
+    // libharu's error number and detail number when libharu failed (for a
+    // file that cannot be opened the detail is the errno value); 0 otherwise.
+    unsigned long nErrorNo = 0;
+    unsigned long nDetailNo = 0;
+    // The line whose item was being added or drawn when the write failed;
+    // -1 when none was (the output file check, the passwords, saving).
+    long nFailedLineIndex = -1;
+};
+
+// Renders the lines into the PDF file at strPath with the arguments of
+// CVellPDFFileWriter1::Write, telling pObserver (may be null) on the way, and
+// fills *pResult (may be null). Returns pResult->nWritten.
+VELLPDF_API int VellPDFToolsWrite(int nColorMode, const CString& strPath, const CStringArray& lines,
+                                  VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                                  const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
+                                  VellPDFToolsResult* pResult);
+
+// libharu's name for an error number ("HPDF_PAGE_INVALID_SIZE" for 0x1054),
+// or null for a number that libharu does not define.
+VELLPDF_API const char* VellPDFToolsErrorName(unsigned long nErrorNo);
+
+// The version of the library, such as "0.1.0".
+VELLPDF_API const char* VellPDFToolsVersion();
+
+#endif

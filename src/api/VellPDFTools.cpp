@@ -1,0 +1,82 @@
+#include <vellpdf/VellPDFTools.h>
+
+#include <cstdint>
+
+#include "api/VellErrors.h"
+#include "hpdf/HPdfErrorNames.h"
+#include "render/CPDFWriter.h"
+#include "render/CWriteObserver.h"
+
+namespace {
+
+// Passes what the writer hears on to the tool's callbacks and keeps the line
+// of a failure.
+class CToolsObserver : public CWriteObserver {
+public:
+    explicit CToolsObserver(const VellPDFToolsObserver* pCallbacks) : m_pCallbacks(pCallbacks) {}
+
+    void OnLineDropped(INT_PTR nLine, RecordFault fault) override
+    {
+        if (m_pCallbacks && m_pCallbacks->pfnLineDropped)
+            m_pCallbacks->pfnLineDropped(m_pCallbacks->pContext, static_cast<long>(nLine), RecordFaultText(fault));
+    }
+    void OnLinesRead(INT_PTR nRead, INT_PTR nTotal) override
+    {
+        if (m_pCallbacks && m_pCallbacks->pfnLinesRead)
+            m_pCallbacks->pfnLinesRead(m_pCallbacks->pContext, static_cast<long>(nRead), static_cast<long>(nTotal));
+    }
+    void OnPageDrawn(INT_PTR nDrawn, INT_PTR nTotal) override
+    {
+        if (m_pCallbacks && m_pCallbacks->pfnPageDrawn)
+            m_pCallbacks->pfnPageDrawn(m_pCallbacks->pContext, static_cast<long>(nDrawn), static_cast<long>(nTotal));
+    }
+    void OnWriteFailed(INT_PTR nLine, uint32_t, uint32_t) override { m_nFailedLine = static_cast<long>(nLine); }
+
+    long GetFailedLine() const { return m_nFailedLine; }
+
+private:
+    const VellPDFToolsObserver* m_pCallbacks;
+    long m_nFailedLine = -1;
+};
+
+}  // namespace
+
+int VellPDFToolsWrite(int nColorMode, const CString& strPath, const CStringArray& lines,
+                      VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                      const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
+                      VellPDFToolsResult* pResult)
+{
+    VellPDFToolsResult result;
+    CToolsObserver observer(pObserver);
+    CPDFWriter writer;
+    writer.SetObserver(&observer);
+    result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
+    if (!result.nWritten) {
+        // The reports of CVellPDFFileWriter1::Write.
+        if (writer.GetError() == CPDFWriter::kErrorFile) {
+            result.pszCode = VellErrors::kCodeFileOpen;
+            result.pszMessage = VellErrors::kMessageFileOpen;
+        } else {
+            result.pszCode = VellErrors::kCodeFatal;
+            result.pszMessage = VellErrors::kMessageFatal;
+        }
+        result.nErrorNo = writer.GetErrorNo();
+        result.nDetailNo = writer.GetDetailNo();
+        result.nFailedLineIndex = observer.GetFailedLine();
+    }
+    if (pResult)
+        *pResult = result;
+    return result.nWritten;
+}
+
+const char* VellPDFToolsErrorName(unsigned long nErrorNo)
+{
+    if (nErrorNo > UINT32_MAX)
+        return nullptr;
+    return HPdfErrorName(static_cast<uint32_t>(nErrorNo));
+}
+
+const char* VellPDFToolsVersion()
+{
+    return VELLPDF_VERSION;
+}

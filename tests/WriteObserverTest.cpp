@@ -1,0 +1,205 @@
+// What a write tells its observer (progress, dropped lines, the line it
+// failed on), inside the renderer and through the exported tools interface.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <vellpdf/VellPDF.h>
+#include <vellpdf/VellPDFTools.h>
+
+#include "PdfFile.h"
+#include "TestUtil.h"
+#include "render/CPDFWriter.h"
+#include "render/CWriteObserver.h"
+
+namespace {
+
+using vtest::Lines;
+
+const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
+const char* const kNoWidth = "■Page\tA4Y\t2970\t0";  // libharu refuses it when the page draws
+
+class Log : public CWriteObserver {
+public:
+    void OnLineDropped(INT_PTR nLine, RecordFault fault) override { drops.emplace_back(nLine, fault); }
+    void OnLinesRead(INT_PTR nRead, INT_PTR nTotal) override { read.emplace_back(nRead, nTotal); }
+    void OnPageDrawn(INT_PTR nDrawn, INT_PTR nTotal) override { drawn.emplace_back(nDrawn, nTotal); }
+    void OnWriteFailed(INT_PTR nLine, uint32_t nErrorNo, uint32_t nDetailNo) override
+    {
+        failures.emplace_back(nLine, nErrorNo, nDetailNo);
+    }
+
+    std::vector<std::pair<INT_PTR, RecordFault>> drops;
+    std::vector<std::pair<INT_PTR, INT_PTR>> read;
+    std::vector<std::pair<INT_PTR, INT_PTR>> drawn;
+    std::vector<std::tuple<INT_PTR, uint32_t, uint32_t>> failures;
+};
+
+using Steps = std::vector<std::pair<INT_PTR, INT_PTR>>;
+
+Steps Counting(INT_PTR nFrom, INT_PTR nTo, INT_PTR nTotal)
+{
+    Steps steps;
+    for (INT_PTR i = nFrom; i <= nTo; ++i)
+        steps.emplace_back(i, nTotal);
+    return steps;
+}
+
+TEST(WriteObserver, HearsLinesReadPagesDrawnAndTheLineThatFailed)
+{
+    vtest::TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::string path;
+        const char* owner;
+        const char* user;
+        Steps drawn;
+        std::vector<std::tuple<INT_PTR, uint32_t, uint32_t>> failures;
+    } cases[] = {
+        {"written", {kA4Y, "junk", kA4Y}, dir.file("a.pdf"), "", "", Counting(1, 2, 2), {}},
+        {"a page fails to draw",
+         {kA4Y, "junk", kA4Y, kNoWidth, kA4Y},
+         dir.file("b.pdf"),
+         "",
+         "",
+         Counting(1, 2, 4),
+         {{3, 0x1054u, 0u}}},
+        // Only the pages of the last document item are drawn, and the
+        // replacing item reports as well.
+        {"after a document record",
+         {kA4Y, kA4Y, "■Document\tNONE", kA4Y, kNoWidth},
+         dir.file("c.pdf"),
+         "",
+         "",
+         Counting(1, 1, 2),
+         {{4, 0x1054u, 0u}}},
+        {"passwords refused after drawing", {kA4Y}, dir.file("d.pdf"), "same", "same", Counting(1, 1, 1),
+         {{-1, 0x1011u, 0u}}},
+        {"output checked before drawing", {kA4Y}, dir.path(), "", "", {}, {{-1, 0u, 0u}}},
+        {"saving fails", {kA4Y}, dir.file("no/such/dir.pdf"), "", "", Counting(1, 1, 1), {{-1, 0x1017u, 2u}}},
+    };
+    for (const Case& c : cases) {
+        CPDFWriter writer;
+        Log log;
+        writer.SetObserver(&log);
+        writer.Write(0, c.path.c_str(), Lines(c.lines), VELLPDF_PERMISSION_DEFAULT, c.owner, c.user);
+        INT_PTR nLines = static_cast<INT_PTR>(c.lines.size());
+        EXPECT_EQ(log.read, Counting(0, nLines, nLines)) << c.what;
+        EXPECT_EQ(log.drawn, c.drawn) << c.what;
+        EXPECT_EQ(log.failures, c.failures) << c.what;
+    }
+}
+
+TEST(WriteObserver, BlankLinesAreToldApartFromUnknownRecords)
+{
+    vtest::TempDir dir;
+    CPDFWriter writer;
+    Log log;
+    writer.SetObserver(&log);
+    ASSERT_EQ(writer.Write(0, dir.file("o.pdf").c_str(), Lines({"", " \t\r", "x", kA4Y, std::string(1024, 'k')}),
+                           VELLPDF_PERMISSION_DEFAULT, "", ""),
+              1);
+    std::vector<std::pair<INT_PTR, RecordFault>> expected = {{0, RecordFault::BlankLine},
+                                                             {1, RecordFault::BlankLine},
+                                                             {2, RecordFault::UnknownRecord},
+                                                             {4, RecordFault::UnknownRecord}};
+    EXPECT_EQ(log.drops, expected);
+    EXPECT_STREQ(RecordFaultText(RecordFault::BlankLine), "blank line");
+}
+
+// The tools interface, through the public headers only.
+struct ToolsLog {
+    std::vector<std::pair<long, std::string>> drops;
+    long nLastRead = 0, nLines = 0, nLastDrawn = 0, nPages = 0;
+
+    VellPDFToolsObserver Observer()
+    {
+        VellPDFToolsObserver observer;
+        observer.pContext = this;
+        observer.pfnLineDropped = [](void* p, long nLine, const char* pszReason) {
+            static_cast<ToolsLog*>(p)->drops.emplace_back(nLine, pszReason);
+        };
+        observer.pfnLinesRead = [](void* p, long nRead, long nTotal) {
+            static_cast<ToolsLog*>(p)->nLastRead = nRead;
+            static_cast<ToolsLog*>(p)->nLines = nTotal;
+        };
+        observer.pfnPageDrawn = [](void* p, long nDrawn, long nTotal) {
+            static_cast<ToolsLog*>(p)->nLastDrawn = nDrawn;
+            static_cast<ToolsLog*>(p)->nPages = nTotal;
+        };
+        return observer;
+    }
+};
+
+TEST(Tools, WritesLikeTheFileWriterAndReportsTheSameErrors)
+{
+    vtest::TempDir dir;
+    struct Case {
+        std::vector<std::string> lines;
+        std::string path;
+        long failedLine;
+        unsigned long errorNo;
+    } cases[] = {
+        {{kA4Y, "■Page\tA4Y", kA4Y}, dir.file("ok.pdf"), -1, 0},
+        {{kA4Y, "■Page\tA4Y", kA4Y}, dir.file("missing/ok.pdf"), -1, 0x1017},
+        {{kA4Y, "■Page\tA4Y", kNoWidth}, dir.file("bad.pdf"), 2, 0x1054},
+    };
+    for (const Case& c : cases) {
+        CStringArray lines = Lines(c.lines);
+        ToolsLog log;
+        VellPDFToolsObserver observer = log.Observer();
+        VellPDFToolsResult result;
+        int nWritten = VellPDFToolsWrite(1, c.path.c_str(), lines, VELLPDF_PERMISSION_PRINT, "", "", &observer,
+                                         &result);
+
+        CVellBaseClass* p = nullptr;
+        ASSERT_EQ(VellPDFCreateInstance(CIDPDF_FILEWRITER, &p), 1);
+        auto* writer = static_cast<CVellPDFFileWriter1*>(p);
+        int nExpected = writer->Write(1, c.path.c_str(), lines, VELLPDF_PERMISSION_PRINT, "", "");
+        EXPECT_EQ(nWritten, nExpected) << c.path;
+        EXPECT_EQ(result.nWritten, nExpected) << c.path;
+        EXPECT_STREQ(result.pszCode, writer->GetVellErrorInfo().code.GetString()) << c.path;
+        EXPECT_STREQ(result.pszMessage, writer->GetVellErrorInfo().message.GetString()) << c.path;
+        writer->Release();
+
+        EXPECT_EQ(result.nErrorNo, c.errorNo) << c.path;
+        EXPECT_EQ(result.nFailedLineIndex, c.failedLine) << c.path;
+        EXPECT_EQ(log.drops, (std::vector<std::pair<long, std::string>>{{1, "too few fields"}})) << c.path;
+        EXPECT_EQ(log.nLastRead, 3) << c.path;
+        EXPECT_EQ(log.nLines, 3) << c.path;
+    }
+}
+
+TEST(Tools, ObserverAndResultMayBeLeftOut)
+{
+    vtest::TempDir dir;
+    CStringArray lines = Lines({kA4Y, "junk"});
+    VellPDFToolsObserver partial;  // every callback null
+    VellPDFToolsResult result;
+    EXPECT_EQ(VellPDFToolsWrite(0, dir.file("a.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", &partial,
+                                &result),
+              1);
+    EXPECT_STREQ(result.pszCode, "");
+    EXPECT_EQ(result.nFailedLineIndex, -1);
+    EXPECT_EQ(VellPDFToolsWrite(0, dir.file("b.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
+                                nullptr),
+              1);
+    EXPECT_EQ(vtest::PdfFile(dir.file("b.pdf")).page_count(), 1);
+}
+
+TEST(Tools, NamesLibharuErrorsAndTheVersion)
+{
+    EXPECT_STREQ(VellPDFToolsErrorName(0x1054), "HPDF_PAGE_INVALID_SIZE");
+    EXPECT_STREQ(VellPDFToolsErrorName(0x1017), "HPDF_FILE_OPEN_ERROR");
+    EXPECT_STREQ(VellPDFToolsErrorName(0x1001), "HPDF_ARRAY_COUNT_ERR");
+    EXPECT_STREQ(VellPDFToolsErrorName(0x1085), "HPDF_INVALID_ICC_COMPONENT_NUM");
+    for (unsigned long n : {0x0ul, 0x1006ul, 0x9999ul, 0x100001054ul})
+        EXPECT_EQ(VellPDFToolsErrorName(n), nullptr) << n;
+    EXPECT_STRNE(VellPDFToolsVersion(), "");
+}
+
+}  // namespace
