@@ -41,10 +41,12 @@ const char* const kUsage =
     "\n"
     "Writes each workload with direct libharu calls (baseline), with the file\n"
     "writer and, for the object ledger, through the object interface, and\n"
-    "prints times, ratios to the baseline, lines per second and peak memory.\n"
+    "prints times, ratios to the baseline, lines per second and peak memory;\n"
+    "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
     "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
     "  --reps N   runs per variant (default 5, 3 with --quick)\n"
     "  --only T   only the workloads whose spec (kind:size) contains T\n"
+    "             (\"batch\": only the batch)\n"
     "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
     "  --keep     keep the PDF files\n"
     "  --run      one write in this process, for profilers: WORKLOAD is\n"
@@ -283,40 +285,45 @@ void PrintRow(const Row& row)
     std::fflush(stdout);
 }
 
-// Per-record figures of the dense page series, net of the write of an empty
-// page (the fixed cost of every document).
-void PrintScaling(const std::vector<Row>& rows)
+// The dense page with one round of the mix (112 records): the reference for
+// the marginal figures of the larger pages.
+const char* const kDenseReference = "dense:112";
+
+// Per-record figures of the dense page series: over all records, and net of
+// the reference page (its fixed costs: the document, the fonts, the file).
+// Returns, per variant, the spread (largest / smallest) of the net time and
+// of the net memory per record.
+std::map<Variant, std::pair<double, double>> PrintScaling(const std::vector<Row>& rows)
 {
-    const Row* pEmpty = nullptr;
+    std::map<Variant, std::pair<double, double>> spreads;
+    const Row* pReference = nullptr;
     std::vector<const Row*> dense;
     for (const Row& row : rows) {
-        if (row.strSpec.compare(0, 6, "dense:") != 0)
-            continue;
-        if (row.nLines <= 1)
-            pEmpty = &row;
-        else
+        if (row.strSpec == kDenseReference)
+            pReference = &row;
+        else if (row.strSpec.compare(0, 6, "dense:") == 0)
             dense.push_back(&row);
     }
-    if (dense.empty())
-        return;
-    std::printf("\nDense page scaling (per drawing record; 'net' subtracts the write of an empty page)\n");
-    std::printf("%-10s %-9s %10s %10s %10s %10s\n", "records", "variant", "ns/rec", "net ns/rec", "bytes/rec",
+    if (dense.empty() || !pReference)
+        return spreads;
+    const double fReferenceRecords = static_cast<double>(pReference->nLines - 1);
+    std::printf("\nDense page scaling, per drawing record: 'all' divides the whole write by the records,\n"
+                "'net' takes off the write of the page with %.0f records (fixed costs: document, fonts, file)\n",
+                fReferenceRecords);
+    std::printf("%-10s %-9s %11s %11s %11s %11s\n", "records", "variant", "all ns/rec", "net ns/rec", "all B/rec",
                 "net B/rec");
     std::map<Variant, std::vector<double>> nets, mems;
     for (const Row* pRow : dense) {
         double fRecords = static_cast<double>(pRow->nLines - 1);
         for (const auto& entry : pRow->results) {
             const Result& r = entry.second;
-            double fEmptyTime = pEmpty ? pEmpty->results.at(entry.first).fBest : 0.0;
-            double fEmptyKB = pEmpty ? static_cast<double>(pEmpty->results.at(entry.first).nPeakKB) : 0.0;
-            double fNs = r.fBest * 1e9 / fRecords;
-            double fNet = (r.fBest - fEmptyTime) * 1e9 / fRecords;
-            double fMem = static_cast<double>(r.nPeakKB) * 1024.0 / fRecords;
-            double fNetMem = (static_cast<double>(r.nPeakKB) - fEmptyKB) * 1024.0 / fRecords;
+            const Result& ref = pReference->results.at(entry.first);
+            double fNet = (r.fBest - ref.fBest) * 1e9 / (fRecords - fReferenceRecords);
+            double fNetMem = static_cast<double>(r.nPeakKB - ref.nPeakKB) * 1024.0 / (fRecords - fReferenceRecords);
             nets[entry.first].push_back(fNet);
             mems[entry.first].push_back(fNetMem);
-            std::printf("%-10.0f %-9s %10.0f %10.0f %10.0f %10.0f\n", fRecords, kVariantNames[entry.first], fNs,
-                        fNet, fMem, fNetMem);
+            std::printf("%-10.0f %-9s %11.0f %11.0f %11.0f %11.0f\n", fRecords, kVariantNames[entry.first],
+                        r.fBest * 1e9 / fRecords, fNet, static_cast<double>(r.nPeakKB) * 1024.0 / fRecords, fNetMem);
         }
     }
     for (const auto& entry : nets) {
@@ -324,11 +331,13 @@ void PrintScaling(const std::vector<Row>& rows)
         const std::vector<double>& m = mems[entry.first];
         auto tr = std::minmax_element(t.begin(), t.end());
         auto mr = std::minmax_element(m.begin(), m.end());
-        std::printf("%-9s net time/record %0.0f..%0.0f ns (max/min %.2f), net memory/record %0.0f..%0.0f B "
-                    "(max/min %.2f)\n",
+        spreads[entry.first] = {*tr.second / *tr.first, *mr.second / *mr.first};
+        std::printf("%-9s net time per record %.0f..%.0f ns (largest/smallest %.2f), net memory per record "
+                    "%.0f..%.0f B (largest/smallest %.2f)\n",
                     kVariantNames[entry.first], *tr.first, *tr.second, *tr.second / *tr.first, *mr.first,
                     *mr.second, *mr.second / *mr.first);
     }
+    return spreads;
 }
 
 void PrintObjectRatios(const std::vector<Row>& rows)
@@ -340,6 +349,135 @@ void PrintObjectRatios(const std::vector<Row>& rows)
         std::printf("%s: objects / file writer: time %.3f, peak memory %.2f\n", row.strName.c_str(),
                     it->second.fBest / row.results.at(kWriter).fBest,
                     static_cast<double>(it->second.nPeakKB) / static_cast<double>(row.results.at(kWriter).nPeakKB));
+    }
+}
+
+// The targets, as measured in this run.
+void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pair<double, double>>& spreads)
+{
+    std::printf("\nTargets\n");
+    for (const Row& row : rows) {
+        const Result& base = row.results.at(kBaseline);
+        const Result& writer = row.results.at(kWriter);
+        double fTime = writer.fBest / base.fBest;
+        double fMem = static_cast<double>(writer.nPeakKB) / static_cast<double>(base.nPeakKB);
+        if (row.strSpec.compare(0, 7, "ledger:") == 0)
+            std::printf("  %-24s whole write <= 1.10 x baseline: %.3f %s\n", row.strName.c_str(), fTime,
+                        fTime <= 1.10 ? "met" : "NOT met");
+        auto it = row.results.find(kObject);
+        if (it != row.results.end()) {
+            double f = it->second.fBest / writer.fBest;
+            std::printf("  %-24s objects <= 1.20 x file writer: %.3f %s\n", row.strName.c_str(), f,
+                        f <= 1.20 ? "met" : "NOT met");
+        }
+        std::printf("  %-24s peak memory <= 1.3 x baseline: %.2f %s\n", row.strName.c_str(), fMem,
+                    fMem <= 1.3 ? "met" : "NOT met");
+    }
+    auto it = spreads.find(kWriter);
+    if (it != spreads.end()) {
+        // Constant within +-20 %: every value within 0.8..1.2 of some centre,
+        // that is largest / smallest at most 1.2 / 0.8.
+        const double kSpread = 1.2 / 0.8;
+        std::printf("  dense page, net time per record constant within +-20 %%: spread %.2f %s\n", it->second.first,
+                    it->second.first <= kSpread ? "met" : "NOT met");
+        std::printf("  dense page, net memory per record constant within +-20 %%: spread %.2f %s\n",
+                    it->second.second, it->second.second <= kSpread ? "met" : "NOT met");
+    }
+}
+
+// Starts the vellpdf command with the arguments, its output to /dev/null.
+pid_t StartCommand(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stdout))
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Runs the commands at the same time; false when one of them failed.
+bool RunCommands(const std::vector<std::vector<std::string>>& commands, double& fSeconds)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    for (const std::vector<std::string>& args : commands)
+        pids.push_back(StartCommand(args));
+    bool bOk = true;
+    for (pid_t pid : pids) {
+        int nStatus = 0;
+        bOk = bOk && pid > 0 && ::waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+    }
+    fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return bOk;
+}
+
+// Throughput of the vellpdf command's parallel batch (render -j N): the
+// same inputs rendered with 1, 2, 4 and 8 jobs, each best of nReps runs. For
+// comparison, the same inputs shared out to N separate processes of one job
+// each: what the machine gives N independent writes.
+void MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
+{
+    const int nFiles = bQuick ? 16 : 32;
+    const int nPages = bQuick ? 20 : 50;
+    bench::Workload w = bench::MakeLedger(nPages, false);
+    CStringArray lines;
+    bench::ToLines(w, lines);
+    std::string strText;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        strText.append(lines[i].GetString(), static_cast<std::size_t>(lines[i].GetLength()));
+        strText += '\n';
+    }
+    std::vector<std::string> inputs;
+    for (int i = 0; i < nFiles; ++i) {
+        std::string strPath = strDir + "/batch-" + std::to_string(i) + ".tsv";
+        std::ofstream(strPath, std::ios::binary) << strText;
+        inputs.push_back(strPath);
+    }
+
+    std::printf("\nParallel batch: vellpdf render -j N over %d inputs of %d ledger pages (%zu lines) each, best of "
+                "%d runs;\n'N processes': the inputs shared out to N separate vellpdf render -j 1 at once\n",
+                nFiles, nPages, bench::LineCount(w), nReps);
+    std::printf("%-8s %10s %10s %10s %12s   %-14s %10s %12s\n", "workers", "seconds", "files/s", "speed-up",
+                "speed-up / N", "N processes s", "speed-up", "speed-up / N");
+    double fOne = 0.0;
+    for (int nJobs : {1, 2, 4, 8}) {
+        std::vector<std::string> batch = {VELLPDF_CLI_PATH, "render", "-j", std::to_string(nJobs)};
+        batch.insert(batch.end(), inputs.begin(), inputs.end());
+        std::vector<std::vector<std::string>> shares(static_cast<std::size_t>(nJobs));
+        for (std::size_t k = 0; k < shares.size(); ++k)
+            shares[k] = {VELLPDF_CLI_PATH, "render", "-j", "1"};
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            shares[i % shares.size()].push_back(inputs[i]);
+
+        double fBest = 0.0, fBestShares = 0.0;
+        bool bOk = true;
+        for (int nRep = 0; nRep < nReps; ++nRep) {
+            double f = 0.0, fShares = 0.0;
+            bOk = RunCommands({batch}, f) && bOk;
+            bOk = RunCommands(shares, fShares) && bOk;
+            if (nRep == 0 || f < fBest)
+                fBest = f;
+            if (nRep == 0 || fShares < fBestShares)
+                fBestShares = fShares;
+        }
+        if (nJobs == 1)
+            fOne = fBest;
+        std::printf("%-8d %10.3f %10.1f %10.2f %12.2f   %-14.3f %10.2f %12.2f%s\n", nJobs, fBest, nFiles / fBest,
+                    fOne / fBest, fOne / fBest / nJobs, fBestShares, fOne / fBestShares, fOne / fBestShares / nJobs,
+                    bOk ? "" : "  FAILED");
+        std::fflush(stdout);
+    }
+    for (const std::string& strInput : inputs) {
+        std::remove(strInput.c_str());
+        std::remove((strInput.substr(0, strInput.size() - 4) + ".pdf").c_str());
     }
 }
 
@@ -416,10 +554,10 @@ int Main(int argc, char** argv)
 
     std::vector<std::string> specs;
     if (bQuick)
-        specs = {"ledger:200", "dense:0", "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
+        specs = {"ledger:200", "dense:112", "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
     else
-        specs = {"ledger:200",   "ledger:2000",   "dense:0",  "dense:1000", "dense:10000",
-                 "dense:100000", "dense:1000000", "text:200", "object:200", "object:2000"};
+        specs = {"ledger:200",   "ledger:2000",   "dense:112", "dense:1000", "dense:10000",
+                 "dense:100000", "dense:1000000", "text:200",  "object:200", "object:2000"};
 
     bool bOwnDir = strDir.empty();
     if (bOwnDir)
@@ -445,9 +583,12 @@ int Main(int argc, char** argv)
                 std::printf("  (the peak could not be reset: peak MB includes the input)\n");
         }
     }
-    PrintScaling(rows);
+    std::map<Variant, std::pair<double, double>> spreads = PrintScaling(rows);
     std::printf("\n");
     PrintObjectRatios(rows);
+    PrintTargets(rows, spreads);
+    if (strOnly.empty() || std::string("batch").find(strOnly) != std::string::npos)
+        MeasureBatch(strDir, bQuick, std::min(nReps, 3));
     if (bOwnDir && !bKeep)
         ::rmdir(strDir.c_str());
     return bAllOk ? 0 : 1;
