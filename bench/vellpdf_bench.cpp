@@ -45,7 +45,7 @@ const char* const kUsage =
     "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
     "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
     "  --reps N   runs per variant (default 5, 3 with --quick)\n"
-    "  --only T   only the workloads whose spec (kind:size) contains T\n"
+    "  --only T   only the workloads (kind:size) whose name contains T\n"
     "             (\"batch\": only the batch)\n"
     "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
     "  --keep     keep the PDF files\n"
@@ -58,22 +58,22 @@ const char* const kVariantNames[] = {"baseline", "writer", "object"};
 
 // One workload with everything its variants need, made before any timing.
 struct Prepared {
-    std::string strSpec;
+    std::string strWorkload;
     bench::Workload workload;
     CStringArray lines;
     std::unique_ptr<bench::Baseline> pBaseline;
     CLPVell<CVellPDFDocument1> doc;
 };
 
-std::unique_ptr<Prepared> Prepare(const std::string& strSpec)
+std::unique_ptr<Prepared> Prepare(const std::string& strWorkload)
 {
-    std::string::size_type nColon = strSpec.find(':');
+    std::string::size_type nColon = strWorkload.find(':');
     if (nColon == std::string::npos)
-        throw std::runtime_error("workload without size: " + strSpec);
-    std::string strKind = strSpec.substr(0, nColon);
-    int n = std::atoi(strSpec.c_str() + nColon + 1);
+        throw std::runtime_error("workload without size: " + strWorkload);
+    std::string strKind = strWorkload.substr(0, nColon);
+    int n = std::atoi(strWorkload.c_str() + nColon + 1);
     std::unique_ptr<Prepared> p(new Prepared());
-    p->strSpec = strSpec;
+    p->strWorkload = strWorkload;
     if (strKind == "ledger")
         p->workload = bench::MakeLedger(n, false);
     else if (strKind == "object")
@@ -83,7 +83,7 @@ std::unique_ptr<Prepared> Prepare(const std::string& strSpec)
     else if (strKind == "text")
         p->workload = bench::MakeTextHeavy(n);
     else
-        throw std::runtime_error("unknown workload: " + strSpec);
+        throw std::runtime_error("unknown workload: " + strWorkload);
     bench::ToLines(p->workload, p->lines);
     p->pBaseline.reset(new bench::Baseline(p->workload));
     if (p->workload.bObjects)
@@ -221,7 +221,7 @@ struct Result {
 
 struct Row {
     std::string strName;
-    std::string strSpec;
+    std::string strWorkload;
     std::size_t nLines = 0;
     std::map<Variant, Result> results;
 };
@@ -230,11 +230,11 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
 {
     Row row;
     row.strName = p.workload.strName;
-    row.strSpec = p.strSpec;
+    row.strWorkload = p.strWorkload;
     row.nLines = bench::LineCount(p.workload);
     std::vector<Variant> variants = VariantsOf(p);
     std::map<Variant, std::string> firstPaths;
-    std::string strStem = strDir + "/" + p.strSpec;
+    std::string strStem = strDir + "/" + p.strWorkload;
     std::replace(strStem.begin() + static_cast<std::ptrdiff_t>(strDir.size()), strStem.end(), ':', '-');
     for (int nRep = 0; nRep < nReps; ++nRep) {
         for (Variant v : variants) {
@@ -299,9 +299,9 @@ std::map<Variant, std::pair<double, double>> PrintScaling(const std::vector<Row>
     const Row* pReference = nullptr;
     std::vector<const Row*> dense;
     for (const Row& row : rows) {
-        if (row.strSpec == kDenseReference)
+        if (row.strWorkload == kDenseReference)
             pReference = &row;
-        else if (row.strSpec.compare(0, 6, "dense:") == 0)
+        else if (row.strWorkload.compare(0, 6, "dense:") == 0)
             dense.push_back(&row);
     }
     if (dense.empty() || !pReference)
@@ -361,7 +361,7 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         const Result& writer = row.results.at(kWriter);
         double fTime = writer.fBest / base.fBest;
         double fMem = static_cast<double>(writer.nPeakKB) / static_cast<double>(base.nPeakKB);
-        if (row.strSpec.compare(0, 7, "ledger:") == 0)
+        if (row.strWorkload.compare(0, 7, "ledger:") == 0)
             std::printf("  %-24s whole write <= 1.10 x baseline: %.3f %s\n", row.strName.c_str(), fTime,
                         fTime <= 1.10 ? "met" : "NOT met");
         auto it = row.results.find(kObject);
@@ -492,7 +492,7 @@ std::string MakeTempDir()
     return buf.data();
 }
 
-int RunOne(const std::string& strSpec, const std::string& strVariant, std::string strDir)
+int RunOne(const std::string& strWorkload, const std::string& strVariant, std::string strDir)
 {
     Variant nVariant;
     if (strVariant == "baseline")
@@ -503,7 +503,7 @@ int RunOne(const std::string& strSpec, const std::string& strVariant, std::strin
         nVariant = kObject;
     else
         throw std::runtime_error("unknown variant: " + strVariant);
-    std::unique_ptr<Prepared> p = Prepare(strSpec);
+    std::unique_ptr<Prepared> p = Prepare(strWorkload);
     if (nVariant == kObject && !p->workload.bObjects)
         throw std::runtime_error("only object:N workloads have an object variant");
     bool bOwnDir = strDir.empty();
@@ -526,7 +526,7 @@ int Main(int argc, char** argv)
 {
     bool bQuick = false, bKeep = false;
     int nReps = 0;
-    std::string strOnly, strDir, strRunSpec, strRunVariant;
+    std::string strOnly, strDir, strRunWorkload, strRunVariant;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--quick") {
@@ -540,23 +540,23 @@ int Main(int argc, char** argv)
         } else if (a == "--dir" && i + 1 < argc) {
             strDir = argv[++i];
         } else if (a == "--run" && i + 2 < argc) {
-            strRunSpec = argv[++i];
+            strRunWorkload = argv[++i];
             strRunVariant = argv[++i];
         } else {
             std::fputs(kUsage, a == "--help" || a == "-h" ? stdout : stderr);
             return a == "--help" || a == "-h" ? 0 : 2;
         }
     }
-    if (!strRunSpec.empty())
-        return RunOne(strRunSpec, strRunVariant, strDir);
+    if (!strRunWorkload.empty())
+        return RunOne(strRunWorkload, strRunVariant, strDir);
     if (nReps <= 0)
         nReps = bQuick ? 3 : 5;
 
-    std::vector<std::string> specs;
+    std::vector<std::string> workloads;
     if (bQuick)
-        specs = {"ledger:200", "dense:112", "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
+        workloads = {"ledger:200", "dense:112", "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
     else
-        specs = {"ledger:200",   "ledger:2000",   "dense:112", "dense:1000", "dense:10000",
+        workloads = {"ledger:200",   "ledger:2000",   "dense:112", "dense:1000", "dense:10000",
                  "dense:100000", "dense:1000000", "text:200",  "object:200", "object:2000"};
 
     bool bOwnDir = strDir.empty();
@@ -569,10 +569,10 @@ int Main(int argc, char** argv)
     PrintHeader();
     std::vector<Row> rows;
     bool bAllOk = true;
-    for (const std::string& strSpec : specs) {
-        if (strSpec.find(strOnly) == std::string::npos)
+    for (const std::string& strWorkload : workloads) {
+        if (strWorkload.find(strOnly) == std::string::npos)
             continue;
-        std::unique_ptr<Prepared> p = Prepare(strSpec);
+        std::unique_ptr<Prepared> p = Prepare(strWorkload);
         // The largest workloads take a while: fewer runs.
         int n = bench::LineCount(p->workload) > 500000 ? std::min(nReps, 3) : nReps;
         rows.push_back(Measure(*p, n, strDir, bKeep));
