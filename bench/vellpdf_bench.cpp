@@ -7,9 +7,11 @@
 // its time is the wall time of the write call alone, its memory the growth
 // of the peak resident set (VmHWM, reset through /proc/self/clear_refs just
 // before the write) over the resident set just before the write, so the
-// input itself is not counted. Each variant runs several times, alternating
-// with the others; the best time counts. Each output is compared byte for
-// byte with the baseline's, which proves that both draw the same.
+// input itself is not counted. The variants run in rounds, one after the
+// other; a ratio is the median over the rounds of the two times of one
+// round, and the table shows each variant's best time. Each output is
+// compared byte for byte with the baseline's, which proves that both draw
+// the same.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -213,6 +215,8 @@ bool SameFile(const std::string& a, const std::string& b)
 
 struct Result {
     double fBest = 0.0;       // seconds
+    std::vector<double> times;  // seconds, one per round
+    std::vector<double> cpus;   // CPU seconds (user and system), one per round
     long nPeakKB = 0;         // growth, the largest of the runs
     bool bOk = true;
     bool bSame = true;        // output equal to the baseline's
@@ -245,6 +249,8 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
             r.bPeakReset = r.bPeakReset && s.bPeakReset;
             if (nRep == 0 || s.fSeconds < r.fBest)
                 r.fBest = s.fSeconds;
+            r.times.push_back(s.fSeconds);
+            r.cpus.push_back(s.fUserSeconds + s.fSystemSeconds);
             r.nPeakKB = std::max(r.nPeakKB, s.nPeakKB - s.nRssBeforeKB);
             if (nRep == 0)
                 firstPaths[v] = strPath;
@@ -263,10 +269,27 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
     return row;
 }
 
+// The median over the rounds of a's time over b's time in the same round:
+// the variants of a round run one after the other, so a slower spell of the
+// machine weighs on both.
+double PairedRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (b[i] > 0)
+            ratios.push_back(a[i] / b[i]);
+    }
+    if (ratios.empty())
+        return 0.0;
+    std::sort(ratios.begin(), ratios.end());
+    std::size_t n = ratios.size();
+    return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2.0;
+}
+
 void PrintHeader()
 {
-    std::printf("%-26s %-9s %9s %9s %11s %7s %9s %8s %8s %6s %5s\n", "workload", "variant", "lines", "ms",
-                "baseline ms", "ratio", "klines/s", "peak MB", "base MB", "mem x", "same");
+    std::printf("%-26s %-9s %9s %9s %11s %7s %7s %9s %8s %8s %6s %5s\n", "workload", "variant", "lines", "ms",
+                "baseline ms", "ratio", "cpu x", "klines/s", "peak MB", "base MB", "mem x", "same");
 }
 
 void PrintRow(const Row& row)
@@ -274,10 +297,11 @@ void PrintRow(const Row& row)
     const Result& base = row.results.at(kBaseline);
     for (const auto& entry : row.results) {
         const Result& r = entry.second;
-        double fRatio = r.fBest / base.fBest;
+        double fRatio = PairedRatio(r.times, base.times);
+        double fCpuRatio = PairedRatio(r.cpus, base.cpus);
         double fMemRatio = base.nPeakKB > 0 ? static_cast<double>(r.nPeakKB) / static_cast<double>(base.nPeakKB) : 0;
-        std::printf("%-26s %-9s %9zu %9.1f %11.1f %7.3f %9.0f %8.1f %8.1f %6.2f %5s%s\n", row.strName.c_str(),
-                    kVariantNames[entry.first], row.nLines, r.fBest * 1e3, base.fBest * 1e3, fRatio,
+        std::printf("%-26s %-9s %9zu %9.1f %11.1f %7.3f %7.3f %9.0f %8.1f %8.1f %6.2f %5s%s\n", row.strName.c_str(),
+                    kVariantNames[entry.first], row.nLines, r.fBest * 1e3, base.fBest * 1e3, fRatio, fCpuRatio,
                     static_cast<double>(row.nLines) / r.fBest / 1e3, static_cast<double>(r.nPeakKB) / 1024.0,
                     static_cast<double>(base.nPeakKB) / 1024.0, fMemRatio,
                     entry.first == kBaseline ? "-" : (r.bSame ? "yes" : "NO"), r.bOk ? "" : "  FAILED");
@@ -347,7 +371,7 @@ void PrintObjectRatios(const std::vector<Row>& rows)
         if (it == row.results.end())
             continue;
         std::printf("%s: objects / file writer: time %.3f, peak memory %.2f\n", row.strName.c_str(),
-                    it->second.fBest / row.results.at(kWriter).fBest,
+                    PairedRatio(it->second.times, row.results.at(kWriter).times),
                     static_cast<double>(it->second.nPeakKB) / static_cast<double>(row.results.at(kWriter).nPeakKB));
     }
 }
@@ -359,14 +383,14 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
     for (const Row& row : rows) {
         const Result& base = row.results.at(kBaseline);
         const Result& writer = row.results.at(kWriter);
-        double fTime = writer.fBest / base.fBest;
+        double fTime = PairedRatio(writer.times, base.times);
         double fMem = static_cast<double>(writer.nPeakKB) / static_cast<double>(base.nPeakKB);
         if (row.strWorkload.compare(0, 7, "ledger:") == 0)
             std::printf("  %-24s whole write <= 1.10 x baseline: %.3f %s\n", row.strName.c_str(), fTime,
                         fTime <= 1.10 ? "met" : "NOT met");
         auto it = row.results.find(kObject);
         if (it != row.results.end()) {
-            double f = it->second.fBest / writer.fBest;
+            double f = PairedRatio(it->second.times, writer.times);
             std::printf("  %-24s objects <= 1.20 x file writer: %.3f %s\n", row.strName.c_str(), f,
                         f <= 1.20 ? "met" : "NOT met");
         }
@@ -564,7 +588,9 @@ int Main(int argc, char** argv)
         strDir = MakeTempDir();
 
     std::printf("VellPDF benchmark: %ld CPUs online, best of %d runs per variant, one child process per run;\n"
-                "peak MB = growth of the peak resident set over the resident set just before the write.\n\n",
+                "ms = best wall time of the write; ratio = median over the rounds of its time over the baseline's\n"
+                "in the same round; cpu x = the same for CPU time (user and system); peak MB = growth of the peak\n"
+                "resident set over the resident set just before the write.\n\n",
                 ::sysconf(_SC_NPROCESSORS_ONLN), nReps);
     PrintHeader();
     std::vector<Row> rows;

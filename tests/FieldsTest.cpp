@@ -195,4 +195,58 @@ TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
         EXPECT_EQ(Split(c.text, c.delim), c.fields) << c.text;
 }
 
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        const char kDigits[] = "0123456789abcdef";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+// The fields as a walk character by character cuts them: a lead byte takes
+// the byte after it, whatever that is.
+std::vector<std::string> SplitByWalking(const std::string& text, char delim)
+{
+    std::vector<std::string> out;
+    std::string field;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (text[i] == delim) {
+            out.push_back(field);
+            field.clear();
+        } else if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < text.size()) {
+            field += text[i];
+            field += text[++i];
+        } else {
+            field += text[i];
+        }
+    }
+    out.push_back(field);
+    return out;
+}
+
+TEST(SplitFields, CutsAsAWalkByCharacters)
+{
+    // Runs of lead bytes before delimiters, delimiters as second bytes
+    // (tab, backslash 0x5C, and 0xA1, a one-byte character), other bytes.
+    const char kBytes[] = {'\t', '\\', '\xa1', '\x81', '\x9f', '\xe0', '\xfc', '\x80', '\xfd', 'a', '0', ' '};
+    const char kDelimiters[] = {'\t', '\\', '\xa1'};
+    uint32_t n = 12345;
+    for (int nCase = 0; nCase < 20000; ++nCase) {
+        std::string text;
+        n = n * 1103515245u + 12345u;
+        std::size_t nLength = (n >> 16) % 24;
+        for (std::size_t i = 0; i < nLength; ++i) {
+            n = n * 1103515245u + 12345u;
+            text += kBytes[(n >> 16) % sizeof kBytes];
+        }
+        char delim = kDelimiters[nCase % sizeof kDelimiters];
+        ASSERT_EQ(Split(text, std::string(1, delim)), SplitByWalking(text, delim)) << Hex(text);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "render/ByteWords.h"
+
 namespace {
 
 inline bool IsScanSpace(unsigned char c)
@@ -37,8 +39,23 @@ RecordFault CFieldScanner::Token(std::string_view& field, std::size_t nMaxBytes)
     SkipSpace();
     const char* pStart = m_p;
     const char* p = m_p;
-    while (p < m_end && !IsScanSpace(static_cast<unsigned char>(*p)))
+    while (p < m_end) {
+#if VELLPDF_BYTE_WORDS
+        // White space lies below 0x21: eight bytes above it are stepped over
+        // at once; otherwise on at the first byte below.
+        if (m_end - p >= 8) {
+            uint64_t nMarks = bytewords::Below(bytewords::Load(p), 0x21);
+            if (!nMarks) {
+                p += 8;
+                continue;
+            }
+            p += bytewords::First(nMarks);
+        }
+#endif
+        if (IsScanSpace(static_cast<unsigned char>(*p)))
+            break;
         ++p;
+    }
     m_p = p;
     if (m_p == pStart)
         return RecordFault::TooFewFields;

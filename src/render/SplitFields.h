@@ -8,6 +8,7 @@
 #define VELLPDF_RENDER_SPLITFIELDS_H
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include <vellpdf/CString.h>
@@ -17,32 +18,36 @@
 
 // Calls fnField(std::string_view) for each field of text split at chDelimiter,
 // in order. The delimiter must not be a lead byte (then nothing is called).
+//
+// The delimiter bytes are found with memchr. Whether one of them starts a
+// character, or is the second byte of one, follows from the lead bytes right
+// before it: searching from the start of a character p, the first delimiter
+// byte t is preceded by k lead bytes (counted back no further than p), and
+// the byte before those, if it is at p or beyond, is no lead byte, so the
+// first of the k starts a character. They pair off from there: t starts a
+// character when k is even, and is the second byte of the last one when k
+// is odd. Either way the search goes on from t + 1, which starts a character.
 template <class Fn>
 void ForEachField(std::string_view text, char chDelimiter, Fn&& fnField)
 {
     if (IsLeadByte(static_cast<unsigned char>(chDelimiter)))
         return;
-    const char* p = text.data();
-    const char* pEnd = p + text.size();
-    const char* pStart = p;
-    const unsigned char uDelimiter = static_cast<unsigned char>(chDelimiter);
-    // Before the last byte, a lead byte always has its second byte.
-    const char* pLast = p < pEnd ? pEnd - 1 : pEnd;
-    while (p < pLast) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == uDelimiter) {
-            // Never the second byte of a character: those are stepped over.
-            fnField(std::string_view(pStart, static_cast<std::size_t>(p - pStart)));
-            pStart = ++p;
-        } else {
-            p += kCp932CharBytes.n[c];
+    const char* const pEnd = text.data() + text.size();
+    const char* pStart = text.data();
+    const char* p = pStart;
+    while (p < pEnd) {
+        const void* pFound = std::memchr(p, chDelimiter, static_cast<std::size_t>(pEnd - p));
+        if (!pFound)
+            break;
+        const char* t = static_cast<const char*>(pFound);
+        const char* q = t;
+        while (q > p && IsLeadByte(static_cast<unsigned char>(q[-1])))
+            --q;
+        if (((t - q) & 1) == 0) {
+            fnField(std::string_view(pStart, static_cast<std::size_t>(t - pStart)));
+            pStart = t + 1;
         }
-    }
-    // The last byte, when it starts a character: a lead byte there has none
-    // to follow and stays in the last field.
-    if (p < pEnd && static_cast<unsigned char>(*p) == uDelimiter) {
-        fnField(std::string_view(pStart, static_cast<std::size_t>(p - pStart)));
-        pStart = pEnd;
+        p = t + 1;
     }
     fnField(std::string_view(pStart, static_cast<std::size_t>(pEnd - pStart)));
 }
