@@ -63,15 +63,8 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
     JobReport report;
     const std::string strName = DisplayName(strInput);
     CStringArray lines;
-    std::string strError, strWarning;
-    if (!ReadInput(strInput, options.encoding, lines, strError, strWarning)) {
-        slot.Finish();
-        report.strErr = "vellpdf: " + strError + "\n";
-        report.bOk = false;
+    if (!ReadJobInput(options, strInput, lines, report, slot))
         return report;
-    }
-    if (!strWarning.empty())
-        report.strErr += "vellpdf: warning: " + strName + ": " + strWarning + "\n";
 
     CTrialFile trial;
     if (trial.Path().empty()) {

@@ -1,5 +1,7 @@
 #include "WriteJob.h"
 
+#include "InputFile.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +41,21 @@ void OnPageDrawn(void* pContext, long nDrawn, long nTotal)
 }
 
 }  // namespace
+
+bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStringArray& lines, JobReport& report,
+                  ProgressSlot& slot)
+{
+    std::string strError, strWarning;
+    if (!ReadInput(strInput, options.encoding, lines, strError, strWarning)) {
+        slot.Finish();
+        report.strErr = "vellpdf: " + strError + "\n";
+        report.bOk = false;
+        return false;
+    }
+    if (!strWarning.empty())
+        report.strErr += "vellpdf: warning: " + DisplayName(strInput) + ": " + strWarning + "\n";
+    return true;
+}
 
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
                       const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped)

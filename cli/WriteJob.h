@@ -10,6 +10,7 @@
 #include <vellpdf/VellPDFTools.h>
 
 #include "Console.h"
+#include "Jobs.h"
 #include "Options.h"
 #include "Passwords.h"
 
@@ -25,6 +26,12 @@ struct WriteOutcome {
     std::vector<DroppedLine> dropped;  // only when asked for
     long nPages = 0;                   // pages drawn
 };
+
+// Reads the input of a job into lines. On failure the message goes to
+// report (marked failed) and the progress slot is finished; a warning about
+// the input goes to report in either case.
+bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStringArray& lines, JobReport& report,
+                  ProgressSlot& slot);
 
 // Writes lines into strOutput with the colour mode and permission of
 // options and the given passwords, keeping slot up to date.
