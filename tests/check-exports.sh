@@ -13,5 +13,6 @@ if [ -n "$bad" ]; then
   printf '%s\n' "$bad"
   exit 1
 fi
-printf '%s\n' "$symbols" | grep -q 'VellPDFCreateInstance' || { echo "VellPDFCreateInstance is not exported"; exit 1; }
+# (grep -q on a here-string: in a pipe it may stop reading early and fail the pipe)
+grep -q 'VellPDFCreateInstance' <<< "$symbols" || { echo "VellPDFCreateInstance is not exported"; exit 1; }
 echo "exports ok: $(printf '%s\n' "$symbols" | wc -l) symbols"

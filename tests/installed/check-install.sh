@@ -51,7 +51,8 @@ qpdf --check "$work/check-and-write.pdf" > /dev/null
 
 # The command, runnable from the prefix, and its man page.
 test -f "$prefix/include/vellpdf/VellPDFTools.h"
-"$prefix/bin/vellpdf" --version | grep -q '^vellpdf '
+version=$("$prefix/bin/vellpdf" --version)
+[[ "$version" == "vellpdf "* ]]
 printf '\x81\xa1Page\tA4Y\t2970\t2100\n' > "$work/one.tsv"
 "$prefix/bin/vellpdf" render "$work/one.tsv" > /dev/null
 qpdf --check "$work/one.pdf" > /dev/null
