@@ -96,9 +96,7 @@ void CPdfItemCircle::Draw()
     HPdfPage page = pPage->GetPage();
     const float fHeight = pPage->GetPageHeight();
 
-    SetPenColor(pPage, m_nColor);
-    SetPenWidth(pPage, m_nWidth);
-    SetPenStyle(pPage, m_nStyle);
+    SetPen(pPage, m_nColor, m_nWidth, m_nStyle);
 
     float fStart = m_fStartAngle;
     float fEnd = m_fEndAngle;

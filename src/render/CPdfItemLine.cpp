@@ -57,9 +57,7 @@ void CPdfItemLine::Draw()
     HPdfPage page = pPage->GetPage();
     const float fHeight = pPage->GetPageHeight();
 
-    SetPenColor(pPage, m_nColor);
-    SetPenWidth(pPage, m_nWidth);
-    SetPenStyle(pPage, m_nStyle);
+    SetPen(pPage, m_nColor, m_nWidth, m_nStyle);
 
     const bool bDouble = m_nStyle == PenStyle::Double;
     if (bDouble && m_fY1 == m_fY2) {

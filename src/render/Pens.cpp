@@ -94,6 +94,13 @@ void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth)
     SetPenWidth(pPage, ReadPenWidth(std::string_view(strWidth.GetString(), static_cast<std::size_t>(strWidth.GetLength()))));
 }
 
+void SetPen(CPdfItemPage* pPage, int nColor, PenWidth nWidth, PenStyle nStyle)
+{
+    SetPenColor(pPage, nColor);
+    SetPenWidth(pPage, nWidth);
+    SetPenStyle(pPage, nStyle);
+}
+
 void SetBrush(CPdfItemPage* pPage, int nColor, float fShade)
 {
     if (fShade == 0.0f)

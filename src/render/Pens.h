@@ -43,6 +43,8 @@ void SetPenStyle(CPdfItemPage* pPage, const CString& strStyle);
 // "PRN_MIDDLE", 0.4 mm for "PRN_THICK".
 void SetPenWidth(CPdfItemPage* pPage, PenWidth nWidth);
 void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth);
+// The pen of a line or an outline, in its order: colour, width, dash.
+void SetPen(CPdfItemPage* pPage, int nColor, PenWidth nWidth, PenStyle nStyle);
 // Fill: nothing at all for shade 0; otherwise the colour value in colour
 // mode, the grey of the shade in monochrome mode.
 void SetBrush(CPdfItemPage* pPage, int nColor, float fShade);
