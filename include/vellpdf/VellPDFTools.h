@@ -29,6 +29,20 @@ struct VellPDFToolsObserver {
     void (*pfnLinesRead)(void* pContext, long nRead, long nTotal) = nullptr;
     // nDrawn of the nTotal pages have been drawn, with their drawing items.
     void (*pfnPageDrawn)(void* pContext, long nDrawn, long nTotal) = nullptr;
+    // Asked after every line read and every page drawn; a non-zero answer
+    // stops the write at once: it fails ("EVP020"), nothing is written and
+    // no temporary file stays. For a command that is interrupted.
+    int (*pfnShouldStop)(void* pContext) = nullptr;
+};
+
+// What VellPDFToolsWriteEx can do beyond the file writer's arguments.
+struct VellPDFToolsOptions {
+    // The size of this structure as the caller was compiled with it.
+    unsigned long nSize = sizeof(VellPDFToolsOptions);
+    // When 0 or more, the PDF is written to this open descriptor (standard
+    // output, a pipe) from its current position, and the descriptor is left
+    // open; strPath then only names the output. -1 writes strPath.
+    int nOutputDescriptor = -1;
 };
 
 // The outcome of one write.
@@ -56,6 +70,12 @@ VELLPDF_API int VellPDFToolsWrite(int nColorMode, const CString& strPath, const 
                                   VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                                   const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
                                   VellPDFToolsResult* pResult);
+
+// VellPDFToolsWrite with options (may be null: the defaults).
+VELLPDF_API int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArray& lines,
+                                    VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                                    const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
+                                    const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult);
 
 // libharu's name for an error number ("HPDF_PAGE_INVALID_SIZE" for 0x1054),
 // or null for a number that libharu does not define.

@@ -1,5 +1,6 @@
 #include <vellpdf/VellPDFTools.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "api/VellErrors.h"
@@ -31,6 +32,10 @@ public:
             m_pCallbacks->pfnPageDrawn(m_pCallbacks->pContext, static_cast<long>(nDrawn), static_cast<long>(nTotal));
     }
     void OnWriteFailed(INT_PTR nLine, uint32_t, uint32_t) override { m_nFailedLine = static_cast<long>(nLine); }
+    bool ShouldStop() override
+    {
+        return m_pCallbacks && m_pCallbacks->pfnShouldStop && m_pCallbacks->pfnShouldStop(m_pCallbacks->pContext);
+    }
 
     long GetFailedLine() const { return m_nFailedLine; }
 
@@ -46,10 +51,25 @@ int VellPDFToolsWrite(int nColorMode, const CString& strPath, const CStringArray
                       const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
                       VellPDFToolsResult* pResult)
 {
+    return VellPDFToolsWriteEx(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword, pObserver,
+                               nullptr, pResult);
+}
+
+int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArray& lines,
+                        VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                        const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
+                        const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult)
+{
+    // Fields the caller's structure does not have keep their defaults.
+    VellPDFToolsOptions options;
+    if (pOptions && pOptions->nSize >= offsetof(VellPDFToolsOptions, nOutputDescriptor) + sizeof(int))
+        options.nOutputDescriptor = pOptions->nOutputDescriptor;
+
     VellPDFToolsResult result;
     CToolsObserver observer(pObserver);
     CPDFWriter writer;
     writer.SetObserver(&observer);
+    writer.SetOutputDescriptor(options.nOutputDescriptor);
     result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
     if (!result.nWritten) {
         // The reports of CVellPDFFileWriter1::Write.

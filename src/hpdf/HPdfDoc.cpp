@@ -3,7 +3,10 @@
 #include "hpdf/HPdfErrorHandler.h"
 #include "hpdf/HPdfException.h"
 #include "hpdf/JpegFileCheck.h"
-#include "platform/CReplaceFile.h"
+#include "hpdf/HPdfSecrets.h"
+#include "platform/COutputFile.h"
+
+#include <memory>
 
 HPdfDoc::HPdfDoc() : m_hDoc(HPDF_New(HPdfErrorHandler, nullptr))
 {
@@ -12,8 +15,10 @@ HPdfDoc::HPdfDoc() : m_hDoc(HPDF_New(HPdfErrorHandler, nullptr))
 
 HPdfDoc::~HPdfDoc()
 {
-    if (m_hDoc)
+    if (m_hDoc) {
+        HPdfWipeSecrets(m_hDoc);
         HPDF_Free(m_hDoc);
+    }
     HPdfDiscardError();
 }
 
@@ -70,13 +75,36 @@ HPdfImage HPdfDoc::LoadJpegImageFromFile(const CString& strFileName)
 
 void HPdfDoc::SaveToFile(const CString& strFileName)
 {
-    // libharu writes in place; a failure halfway (a full disk) would leave a
-    // truncated file and no old one. Save under a temporary name, then
-    // replace the target.
-    CReplaceFile file;
-    if (int nError = file.Begin(strFileName.GetString()))
+    COutputFile file;
+    if (int nError = file.Open(strFileName.GetString()))
         throw new HPdfException(HPDF_FILE_OPEN_ERROR, static_cast<uint32_t>(nError));
-    HPdfCheck(HPDF_SaveToFile(m_hDoc, file.GetWritePath()));
+    SaveToFile(file);
+}
+
+void HPdfDoc::SaveToFile(COutputFile& file)
+{
+    // The whole PDF is made in libharu's memory stream first, so nothing
+    // reaches the output before it is complete, and then copied through the
+    // output's own descriptor (libharu's file save would open the name again
+    // and ignores a failing close).
+    HPdfCheck(HPDF_SaveToStream(m_hDoc));
+    if (int nError = file.Begin(HPDF_GetStreamSize(m_hDoc)))
+        throw new HPdfException(COutputFile::IsOpenError(nError) ? HPDF_FILE_OPEN_ERROR : HPDF_FILE_IO_ERROR,
+                                static_cast<uint32_t>(nError));
+    const HPDF_UINT32 kChunk = 256 * 1024;
+    std::unique_ptr<HPDF_BYTE[]> pBuffer(new HPDF_BYTE[kChunk]);
+    for (;;) {
+        HPDF_UINT32 nBytes = kChunk;
+        HPDF_STATUS nStatus = HPDF_ReadFromStream(m_hDoc, pBuffer.get(), &nBytes);
+        if (nStatus != HPDF_OK && nStatus != HPDF_STREAM_EOF)
+            HPdfCheck(nStatus);
+        if (nBytes > 0) {
+            if (int nError = file.Write(pBuffer.get(), nBytes))
+                throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
+        }
+        if (nStatus == HPDF_STREAM_EOF || nBytes < kChunk)
+            break;
+    }
     if (int nError = file.Commit())
         throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
 }

@@ -15,6 +15,8 @@
 #include "hpdf/HPdfOutline.h"
 #include "hpdf/HPdfPage.h"
 
+class COutputFile;
+
 class HPdfDoc {
 public:
     // The handle stays null when libharu cannot create a document.
@@ -37,9 +39,13 @@ public:
     // before libharu sees it: libharu returns no image and no error for the
     // first kind and embeds the second as it is.
     HPdfImage LoadJpegImageFromFile(const CString& strFileName);
-    // Writes the document to the file, replacing an existing one only once
-    // the new content is complete (see CReplaceFile).
+    // Writes the document to the file through COutputFile. A file that
+    // cannot be opened or created fails with HPDF_FILE_OPEN_ERROR, one that
+    // cannot be written (a full disk, an I/O error, a reader gone) with
+    // HPDF_FILE_IO_ERROR; the detail is the errno value.
     void SaveToFile(const CString& strFileName);
+    // The same into an output already opened (and so checked).
+    void SaveToFile(COutputFile& file);
     void SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength);
     void SetInfoAttr(HPDF_InfoType nType, const CString& strValue);
     void SetPageMode(HPDF_PageMode nMode);

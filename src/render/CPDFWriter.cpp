@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "hpdf/HPdfException.h"
-#include "platform/CFile.h"
+#include "platform/COutputFile.h"
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemBox.h"
 #include "render/CPdfItemCircle.h"
@@ -84,14 +84,8 @@ CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
 
 BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
 {
-    CFileStatus status;
-    if (!CFile::GetStatus(strPath, status))
-        return TRUE;
-    CFile file;
-    if (!file.Open(strPath, CFile::modeWrite | CFile::shareExclusive))
-        return FALSE;
-    file.Close();
-    return TRUE;
+    COutputFile output;
+    return output.Open(strPath.GetString()) == 0 ? TRUE : FALSE;
 }
 
 int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray& lines,
@@ -123,8 +117,11 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         CPdfItemPage* pPage = nullptr;
         const INT_PTR nLines = lines.GetSize();
         for (INT_PTR i = 0; i < nLines; ++i) {
-            if (m_pObserver)
+            if (m_pObserver) {
                 m_pObserver->OnLinesRead(i, nLines);
+                if (m_pObserver->ShouldStop())
+                    throw WriteStopped();
+            }
             nLineAtWork = i;
             CPdfItem* pItem = CreateItem(lines[i]);
             if (!pItem) {
@@ -152,11 +149,16 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         if (m_pObserver)
             m_pObserver->OnLinesRead(nLines, nLines);
 
-        if (!CanOpenOutput(strPath)) {
+        // The check opens an existing output and keeps it open and locked
+        // until the save has written it.
+        COutputFile output;
+        if (m_nOutputDescriptor >= 0)
+            output.OpenDescriptor(m_nOutputDescriptor);
+        if (m_nOutputDescriptor < 0 && output.Open(strPath.GetString()) != 0) {
             m_nError = kErrorFile;
             nResult = 0;
         } else {
-            pDoc->Save(strPath, nPermission, strOwnerPassword, strUserPassword);
+            pDoc->Save(output, nPermission, strOwnerPassword, strUserPassword);
         }
     } catch (HPdfException* e) {
         m_nErrorNo = e->GetErrorNo();

@@ -47,6 +47,11 @@ public:
     // writing (read-only, locked, a directory).
     BOOL CanOpenOutput(const CString& strPath);
 
+    // Writes the PDF to the open descriptor fd (from its current position;
+    // not closed) instead of the path, which then only names it; -1, the
+    // default, writes the path.
+    void SetOutputDescriptor(int fd) { m_nOutputDescriptor = fd; }
+
     // Observer of dropped lines, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
@@ -57,6 +62,7 @@ private:
     uint32_t m_nErrorNo;
     uint32_t m_nDetailNo;
     CWriteObserver* m_pObserver = nullptr;
+    int m_nOutputDescriptor = -1;
     RecordFault m_lastFault = RecordFault::None;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "hpdf/HPdfException.h"
+#include "platform/COutputFile.h"
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemPage.h"
 #include "render/CWriteObserver.h"
@@ -94,13 +96,25 @@ void CPdfItemDoc::OutputTree()
             m_pDrawing = pItem;
             pItem->Output();
         }
-        if (m_pObserver)
+        if (m_pObserver) {
             m_pObserver->OnPageDrawn(nPage + 1, nPages);
+            if (m_pObserver->ShouldStop())
+                throw WriteStopped();
+        }
     }
     m_pDrawing = nullptr;
 }
 
 void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                       const CString& strUserPassword)
+{
+    COutputFile output;
+    if (int nError = output.Open(strPath.GetString()))
+        throw new HPdfException(HPDF_FILE_OPEN_ERROR, static_cast<uint32_t>(nError));
+    Save(output, nPermission, strOwnerPassword, strUserPassword);
+}
+
+void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                        const CString& strUserPassword)
 {
     OutputTree();
@@ -110,5 +124,5 @@ void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, c
         if (nPermission != VELLPDF_PERMISSION_DEFAULT)
             m_doc.SetPermission(static_cast<unsigned>(nPermission));
     }
-    m_doc.SaveToFile(strPath);
+    m_doc.SaveToFile(output);
 }

@@ -13,6 +13,7 @@
 #include "hpdf/HPdfDoc.h"
 #include "render/CPdfItem.h"
 
+class COutputFile;
 class CWriteObserver;
 
 class CPdfItemDoc : public CPdfItem {
@@ -33,6 +34,9 @@ public:
     // Draws the tree, applies passwords, encryption and permission when a
     // password is given, and saves the file. Failures throw.
     void Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+              const CString& strUserPassword);
+    // The same into an output already opened by the writer's check.
+    void Save(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
               const CString& strUserPassword);
 
     HPdfDoc& GetDoc() { return m_doc; }

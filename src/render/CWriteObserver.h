@@ -41,6 +41,12 @@ public:
         (void)nErrorNo;
         (void)nDetailNo;
     }
+    // Asked after every line read and every page drawn: true ends the write
+    // at once as a failure (nothing is written, no temporary file stays).
+    virtual bool ShouldStop() { return false; }
 };
+
+// Thrown inside the writer when its observer asks it to stop.
+struct WriteStopped {};
 
 #endif
