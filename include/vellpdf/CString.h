@@ -23,6 +23,9 @@ public:
     int GetLength() const { return static_cast<int>(m_str.size()); }
     BOOL IsEmpty() const { return m_str.empty() ? TRUE : FALSE; }
     void Empty() { m_str.clear(); }
+    // Empties the string after overwriting every byte it holds: for
+    // passwords, so that no copy stays in freed memory.
+    void SecureEmpty();
 
     // Byte at nIndex; throws CInvalidArgException* when out of range.
     char GetAt(int nIndex) const;

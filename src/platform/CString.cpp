@@ -1,6 +1,7 @@
 #include <vellpdf/CString.h>
 
 #include <cstdio>
+#include <string.h>
 #include <vector>
 
 #include <vellpdf/CException.h>
@@ -21,6 +22,15 @@ CString& CString::operator=(const char* psz)
     else
         m_str.clear();
     return *this;
+}
+
+void CString::SecureEmpty()
+{
+    // Over the whole capacity: a longer value held earlier may linger
+    // beyond the current end.
+    m_str.resize(m_str.capacity());
+    ::explicit_bzero(&m_str[0], m_str.size());
+    m_str.clear();
 }
 
 char CString::GetAt(int nIndex) const
