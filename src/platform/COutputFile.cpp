@@ -17,6 +17,7 @@
 #include "platform/FileOpen.h"
 
 void (*COutputFile::s_pfnTestHook)(const char*) = nullptr;
+bool COutputFile::s_bTestNamedTemporary = false;
 
 namespace {
 
@@ -297,7 +298,7 @@ int COutputFile::CreateTemporary()
     // A file without a name until Commit links it: nothing is left behind,
     // whatever ends the process. Linking it needs /proc (or the privilege
     // to link by descriptor).
-    if (::access("/proc/self/fd", X_OK) == 0) {
+    if (!s_bTestNamedTemporary && ::access("/proc/self/fd", X_OK) == 0) {
         int fd = ::openat(m_folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_temporary.Reset(fd);
@@ -416,7 +417,14 @@ int COutputFile::Commit()
     if (nError == 0 && m_bAnonymous)
         nError = LinkTemporary();
     if (nError == 0 && !m_strTempName.empty()) {
-        if (::renameat(m_folder.Get(), m_strTempName.c_str(), m_folder.Get(), m_strName.c_str()) != 0)
+        // The name must still lead to our file: another user of the folder
+        // may have put something else there.
+        struct stat mine, named;
+        if (::fstat(fd, &mine) != 0 ||
+            ::fstatat(m_folder.Get(), m_strTempName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameFile(mine, named))
+            nError = EEXIST;
+        else if (::renameat(m_folder.Get(), m_strTempName.c_str(), m_folder.Get(), m_strName.c_str()) != 0)
             nError = errno;
         else
             m_strTempName.clear();

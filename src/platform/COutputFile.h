@@ -79,6 +79,9 @@ public:
     // Test seam: called with a step name ("begun", "written") between the
     // steps of a save; null in normal use.
     static void (*s_pfnTestHook)(const char* pszStep);
+    // Test seam: true makes every temporary file a named one, as on file
+    // systems without O_TMPFILE.
+    static bool s_bTestNamedTemporary;
 
 private:
     enum class Mode { None, Replace, InPlace, Descriptor };
