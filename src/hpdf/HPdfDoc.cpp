@@ -4,8 +4,10 @@
 #include "hpdf/HPdfException.h"
 #include "hpdf/JpegFileCheck.h"
 #include "hpdf/HPdfSecrets.h"
+#include "hpdf/HPdfStreamSave.h"
 #include "platform/COutputFile.h"
 
+#include <cstring>
 #include <memory>
 
 HPdfDoc::HPdfDoc() : m_hDoc(HPDF_New(HPdfErrorHandler, nullptr))
@@ -81,32 +83,89 @@ void HPdfDoc::SaveToFile(const CString& strFileName)
     SaveToFile(file);
 }
 
+namespace {
+
+const HPDF_UINT32 kSaveChunk = 256 * 1024;
+
+// Gathers libharu's many small writes into large ones to the output, and
+// keeps the first failure.
+struct CSaveBuffer {
+    explicit CSaveBuffer(COutputFile& file) : file(file), pBytes(new HPDF_BYTE[kSaveChunk]) {}
+
+    static bool Take(void* pContext, const HPDF_BYTE* pData, HPDF_UINT nBytes)
+    {
+        auto* p = static_cast<CSaveBuffer*>(pContext);
+        if (p->nError)
+            return false;
+        if (p->nUsed + nBytes > kSaveChunk && !p->Flush())
+            return false;
+        if (nBytes >= kSaveChunk) {
+            p->nError = p->file.Write(pData, nBytes);
+            return p->nError == 0;
+        }
+        std::memcpy(p->pBytes.get() + p->nUsed, pData, nBytes);
+        p->nUsed += nBytes;
+        return true;
+    }
+    bool Flush()
+    {
+        if (nUsed > 0 && !nError)
+            nError = file.Write(pBytes.get(), nUsed);
+        nUsed = 0;
+        return nError == 0;
+    }
+
+    COutputFile& file;
+    std::unique_ptr<HPDF_BYTE[]> pBytes;
+    HPDF_UINT32 nUsed = 0;
+    int nError = 0;
+};
+
+[[noreturn]] void ThrowSaveError(HPDF_STATUS nErrorNo, int nError)
+{
+    throw new HPdfException(nErrorNo, static_cast<uint32_t>(nError));
+}
+
+}  // namespace
+
 void HPdfDoc::SaveToFile(COutputFile& file)
 {
-    // The whole PDF is made in libharu's memory stream first, so nothing
-    // reaches the output before it is complete, and then copied through the
-    // output's own descriptor (libharu's file save would open the name again
-    // and ignores a failing close).
+    if (int nError = file.Begin())
+        ThrowSaveError(COutputFile::IsOpenError(nError) ? HPDF_FILE_OPEN_ERROR : HPDF_FILE_IO_ERROR, nError);
+    CSaveBuffer buffer(file);
+    if (!file.WritesInPlace()) {
+        // Into the temporary file as libharu writes: no copy in memory.
+        HPDF_STATUS nStatus = HPDF_OK;
+        if (HPdfSaveToCallback(m_hDoc, &CSaveBuffer::Take, &buffer, nStatus)) {
+            if (!buffer.Flush())
+                ThrowSaveError(HPDF_FILE_IO_ERROR, buffer.nError);
+            HPdfCheck(nStatus);
+            if (int nError = file.Commit())
+                ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
+            return;
+        }
+    }
+    // Written in place, the content must be complete before the output
+    // changes: the whole PDF goes into libharu's memory stream first, then
+    // through the output's descriptor. (libharu's file save would open the
+    // name again and ignores a failing close.)
     HPdfCheck(HPDF_SaveToStream(m_hDoc));
-    if (int nError = file.Begin(HPDF_GetStreamSize(m_hDoc)))
-        throw new HPdfException(COutputFile::IsOpenError(nError) ? HPDF_FILE_OPEN_ERROR : HPDF_FILE_IO_ERROR,
-                                static_cast<uint32_t>(nError));
-    const HPDF_UINT32 kChunk = 256 * 1024;
-    std::unique_ptr<HPDF_BYTE[]> pBuffer(new HPDF_BYTE[kChunk]);
+    if (int nError = file.Reserve(HPDF_GetStreamSize(m_hDoc)))
+        ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
     for (;;) {
-        HPDF_UINT32 nBytes = kChunk;
-        HPDF_STATUS nStatus = HPDF_ReadFromStream(m_hDoc, pBuffer.get(), &nBytes);
+        HPDF_UINT32 nBytes = kSaveChunk;
+        HPDF_STATUS nStatus = HPDF_ReadFromStream(m_hDoc, buffer.pBytes.get(), &nBytes);
         if (nStatus != HPDF_OK && nStatus != HPDF_STREAM_EOF)
             HPdfCheck(nStatus);
         if (nBytes > 0) {
-            if (int nError = file.Write(pBuffer.get(), nBytes))
-                throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
+            if (int nError = file.Write(buffer.pBytes.get(), nBytes))
+                ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
         }
-        if (nStatus == HPDF_STREAM_EOF || nBytes < kChunk)
+        if (nStatus == HPDF_STREAM_EOF || nBytes < kSaveChunk)
             break;
     }
     if (int nError = file.Commit())
-        throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
+        ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
 }
 
 void HPdfDoc::SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength)

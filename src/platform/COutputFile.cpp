@@ -188,7 +188,7 @@ void COutputFile::OpenDescriptor(int fd)
     m_nBorrowed = fd;
 }
 
-int COutputFile::Begin(std::uint64_t nSize)
+int COutputFile::Begin()
 {
     Abort();
     m_nWritten = 0;
@@ -213,7 +213,7 @@ int COutputFile::Begin(std::uint64_t nSize)
     bool bEntry = ::fstatat(nFolder, m_strName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
     if (!m_bExists) {
         if (!bEntry || !S_ISLNK(entry.st_mode))
-            return BeginReplace(nSize);
+            return BeginReplace();
         // A symbolic link to nothing: create the file it names, as open(2)
         // would. The kernel gives it the creation mode.
         int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
@@ -222,19 +222,19 @@ int COutputFile::Begin(std::uint64_t nSize)
         m_target.Reset(fd);
         if (::fstat(fd, &m_targetStat) != 0)
             return errno;
-        return BeginInPlace(nSize);
+        return BeginInPlace();
     }
 
     // Replace only a regular file that this name alone leads to.
     if (!S_ISREG(m_targetStat.st_mode) || !bEntry || !SameFile(entry, m_targetStat) || m_targetStat.st_nlink > 1)
-        return BeginInPlace(nSize);
-    int nError = BeginReplace(nSize);
+        return BeginInPlace();
+    int nError = BeginReplace();
     if (nError != 0 && IsOpenError(nError))
-        return BeginInPlace(nSize);
+        return BeginInPlace();
     return nError;
 }
 
-int COutputFile::BeginReplace(std::uint64_t nSize)
+int COutputFile::BeginReplace()
 {
     if (int nError = CreateTemporary())
         return nError;
@@ -256,20 +256,13 @@ int COutputFile::BeginReplace(std::uint64_t nSize)
     } else {
         m_nFinalMode = 0666 & ~CurrentUmask();
     }
-    // Reserve the space: a full disk fails here rather than halfway.
-    if (nSize > 0 && ::fallocate(m_temporary.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(nSize)) != 0 &&
-        !IsOpenError(errno)) {
-        int nError = errno;
-        Abort();
-        return nError;
-    }
     m_bSetMode = true;
     m_mode = Mode::Replace;
     TestHook("begun");
     return 0;
 }
 
-int COutputFile::BeginInPlace(std::uint64_t nSize)
+int COutputFile::BeginInPlace()
 {
     int fd = m_target.Get();
     m_mode = Mode::InPlace;
@@ -282,13 +275,20 @@ int COutputFile::BeginInPlace(std::uint64_t nSize)
         TestHook("begun");
         return 0;
     }
-    // Reserve the space first: a full disk fails here, before the old
-    // content changes. File systems that cannot reserve go on.
-    if (nSize > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(nSize)) != 0 && !IsOpenError(errno))
-        return errno;
     if (::lseek(fd, 0, SEEK_SET) < 0)
         return errno;
     TestHook("begun");
+    return 0;
+}
+
+int COutputFile::Reserve(std::uint64_t nSize)
+{
+    int fd = m_mode == Mode::Replace ? m_temporary.Get() : m_mode == Mode::InPlace ? m_target.Get() : -1;
+    if (fd < 0 || nSize == 0 || (m_mode == Mode::InPlace && !S_ISREG(m_targetStat.st_mode)))
+        return 0;
+    // File systems that cannot reserve go on without.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(nSize)) != 0 && !IsOpenError(errno))
+        return errno;
     return 0;
 }
 

@@ -17,8 +17,8 @@
 //   symbolic link or another name of the file (hard links), the folder
 //   cannot take a temporary file, or the output's owner and group cannot be
 //   kept. The content is written over the old one from its start; the
-//   caller must have it complete before Begin. Space is reserved first
-//   where the file system can, so a full disk fails before a byte changes.
+//   caller must have it complete before the first Write, and reserves its
+//   size first (Reserve), so a full disk fails before a byte changes.
 // - a descriptor given by the caller (standard output): written from its
 //   current position, left open.
 // Every write is checked; any failure fails the save, and the temporary file
@@ -53,10 +53,14 @@ public:
     // Makes the output the caller's open descriptor fd instead (not owned).
     void OpenDescriptor(int fd);
 
-    // Prepares to write nSize bytes (0 when unknown). Returns 0 or the
-    // errno value; IsOpenError tells whether it means the output could not
-    // be opened or created (rather than written).
-    int Begin(std::uint64_t nSize);
+    // Prepares the writing: decides between replacing and writing in place
+    // and creates the temporary file. Returns 0 or the errno value;
+    // IsOpenError tells whether it means the output could not be opened or
+    // created (rather than written).
+    int Begin();
+    // Reserves room for nSize bytes where the file system can, so that a
+    // full disk fails here, before an old content changes. 0 or the errno.
+    int Reserve(std::uint64_t nSize);
     // True once Begin has chosen to write the output in place (or into the
     // caller's descriptor): the content must then be complete before the
     // first Write.
@@ -86,8 +90,8 @@ public:
 private:
     enum class Mode { None, Replace, InPlace, Descriptor };
 
-    int BeginReplace(std::uint64_t nSize);
-    int BeginInPlace(std::uint64_t nSize);
+    int BeginReplace();
+    int BeginInPlace();
     int CreateTemporary();
     int LinkTemporary();
 
