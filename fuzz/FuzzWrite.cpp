@@ -2,7 +2,11 @@
 //
 // The input is split at line feeds into print-data lines; its first byte
 // chooses the colour mode and whether passwords are given. The PDF goes to
-// /dev/null, which the writer writes in place.
+// an anonymous memory file through the writer's descriptor output, emptied
+// after each input: no path of the system is ever written.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     }
     lines.Add(CString(pStart, static_cast<int>(pEnd - pStart)));
 
+    static const int s_fd = memfd_create("fuzz-output", MFD_CLOEXEC);
+    if (s_fd < 0)
+        return 0;
     CPDFWriter writer;
-    writer.Write(nFlags & 1, "/dev/null", lines, static_cast<VELLPDF_PERMISSION>(nFlags & 0x3C),
+    writer.SetOutputDescriptor(s_fd);
+    writer.Write(nFlags & 1, "fuzz-output.pdf", lines, static_cast<VELLPDF_PERMISSION>(nFlags & 0x3C),
                  (nFlags & 0x40) ? "owner" : "", (nFlags & 0x80) ? "user" : "");
+    if (ftruncate(s_fd, 0) != 0 || lseek(s_fd, 0, SEEK_SET) != 0)
+        return 0;
     return 0;
 }

@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 test -f "$prefix/include/vellpdf/VellPDF.h"
 pc=$(find "$prefix" -name vellpdf.pc)
 libdir=$(dirname "$(dirname "$pc")")
-ls "$libdir"/libvellpdf.so.* > /dev/null
+ls "$libdir"/libvellpdf.so.* > "$work/quiet.log"
 test -L "$libdir/libvellpdf.so"
 test -f "$libdir/cmake/VellPDF/VellPDFConfig.cmake"
 
@@ -22,40 +22,40 @@ export PKG_CONFIG_PATH=$(dirname "$pc")
 g++ -std=c++17 -Wall -Wextra -Werror "$src/app.cpp" $(pkg-config --cflags --libs vellpdf) \
     -Wl,-rpath,"$libdir" -o "$work/app-pkgconfig"
 "$work/app-pkgconfig" "$work/pkgconfig.pdf"
-qpdf --check "$work/pkgconfig.pdf" > /dev/null
+qpdf --check "$work/pkgconfig.pdf" > "$work/quiet.log"
 g++ -std=c++17 -Wall -Wextra -Werror "$src/document.cpp" $(pkg-config --cflags --libs vellpdf) \
     -Wl,-rpath,"$libdir" -o "$work/document-pkgconfig"
 "$work/document-pkgconfig" "$work/document.pdf"
-qpdf --check "$work/document.pdf" > /dev/null
+qpdf --check "$work/document.pdf" > "$work/quiet.log"
 test "$(qpdf --show-npages "$work/document.pdf")" = 4
 
 cmake -S "$src/cmake-caller" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_RPATH="$libdir" > "$work/cmake.log"
 cmake --build "$work/cmake-build" > "$work/cmake-build.log"
 "$work/cmake-build/app" "$work/cmake.pdf"
-qpdf --check "$work/cmake.pdf" > /dev/null
+qpdf --check "$work/cmake.pdf" > "$work/quiet.log"
 "$work/cmake-build/document" "$work/cmake-document.pdf"
-qpdf --check "$work/cmake-document.pdf" > /dev/null
+qpdf --check "$work/cmake-document.pdf" > "$work/quiet.log"
 # The example callers, each built the way its directory shows.
 cp -r "$callers" "$work/callers"
 make -s -C "$work/callers/pkg-config" LDFLAGS="-Wl,-rpath,$libdir" CXXFLAGS="-Wall -Wextra -Werror" \
      > "$work/make.log"
-"$work/callers/pkg-config/delivery-note" "$work/delivery-note.pdf" > /dev/null
-qpdf --check "$work/delivery-note.pdf" > /dev/null
+"$work/callers/pkg-config/delivery-note" "$work/delivery-note.pdf" > "$work/quiet.log"
+qpdf --check "$work/delivery-note.pdf" > "$work/quiet.log"
 cmake -S "$work/callers/cmake" -B "$work/callers-cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_RPATH="$libdir" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" > "$work/callers-cmake.log"
 cmake --build "$work/callers-cmake-build" > "$work/callers-cmake-build.log"
-"$work/callers-cmake-build/check-and-write" "$work/check-and-write.pdf" > /dev/null 2> "$work/check-and-write.err"
+"$work/callers-cmake-build/check-and-write" "$work/check-and-write.pdf" > "$work/quiet.log" 2> "$work/check-and-write.err"
 grep -q '^line 4 dropped: too few fields$' "$work/check-and-write.err"
-qpdf --check "$work/check-and-write.pdf" > /dev/null
+qpdf --check "$work/check-and-write.pdf" > "$work/quiet.log"
 
 # The command, runnable from the prefix, and its man page.
 test -f "$prefix/include/vellpdf/VellPDFTools.h"
 version=$("$prefix/bin/vellpdf" --version)
 [[ "$version" == "vellpdf "* ]]
 printf '\x81\xa1Page\tA4Y\t2970\t2100\n' > "$work/one.tsv"
-"$prefix/bin/vellpdf" render "$work/one.tsv" > /dev/null
-qpdf --check "$work/one.pdf" > /dev/null
+"$prefix/bin/vellpdf" render "$work/one.tsv" > "$work/quiet.log"
+qpdf --check "$work/one.pdf" > "$work/quiet.log"
 man=$(find "$prefix" -path '*/man1/vellpdf.1')
 test -n "$man"
 warnings=$(groff -man -Tutf8 -k -ww -z "$man" 2>&1)
