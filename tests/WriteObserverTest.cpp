@@ -2,6 +2,10 @@
 // failed on), inside the renderer and through the exported tools interface.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -200,6 +204,58 @@ TEST(Tools, NamesLibharuErrorsAndTheVersion)
     for (unsigned long n : {0x0ul, 0x1006ul, 0x9999ul, 0x100001054ul})
         EXPECT_EQ(VellPDFToolsErrorName(n), nullptr) << n;
     EXPECT_STRNE(VellPDFToolsVersion(), "");
+}
+
+TEST(Tools, StopsWhenAskedAndLeavesTheOldFile)
+{
+    // Asked after each line read and each page drawn; the first yes ends
+    // the write as a failure, with nothing written.
+    vtest::TempDir dir;
+    std::vector<std::string> pages(50, kA4Y);
+    CStringArray lines = Lines(pages);
+    for (int nStopAt : {1, 10, 55, 80}) {
+        std::string path = dir.file("out.pdf");
+        vtest::WriteFile(path, "old");
+        struct Counter {
+            int nAsked = 0;
+            int nStopAt = 0;
+        } counter{0, nStopAt};
+        VellPDFToolsObserver observer;
+        observer.pContext = &counter;
+        observer.pfnShouldStop = [](void* p) {
+            auto* c = static_cast<Counter*>(p);
+            return ++c->nAsked >= c->nStopAt ? 1 : 0;
+        };
+        VellPDFToolsResult result;
+        EXPECT_EQ(VellPDFToolsWriteEx(0, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", &observer, nullptr,
+                                      &result),
+                  0);
+        EXPECT_EQ(counter.nAsked, nStopAt) << "asked again after the answer to stop";
+        EXPECT_STREQ(result.pszCode, "EVP020");
+        EXPECT_EQ(vtest::ReadFile(path), "old");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Tools, WritesIntoTheCallersDescriptor)
+{
+    // Options from a caller that knew only the size field are defaults.
+    vtest::TempDir dir;
+    std::string path = dir.file("into.pdf");
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    VellPDFToolsOptions options;
+    options.nOutputDescriptor = fd;
+    EXPECT_EQ(VellPDFToolsWriteEx(0, "named only", Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
+                                  &options, nullptr),
+              1);
+    close(fd);
+    EXPECT_EQ(vtest::PdfFile(path).page_count(), 1);
+    options.nSize = sizeof options.nSize;
+    EXPECT_EQ(VellPDFToolsWriteEx(0, dir.file("named.pdf").c_str(), Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "",
+                                  "", nullptr, &options, nullptr),
+              1);
+    EXPECT_EQ(vtest::PdfFile(dir.file("named.pdf")).page_count(), 1);
 }
 
 }  // namespace
