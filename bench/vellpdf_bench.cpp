@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <vellpdf/VellPDF.h>
+#include <vellpdf/VellPDFTools.h>
 
 #include "Baseline.h"
 #include "Workloads.h"
@@ -53,10 +54,12 @@ const char* const kUsage =
     "  --keep     keep the PDF files\n"
     "  --run      one write in this process, for profilers: WORKLOAD is\n"
     "             ledger:N, dense:N, text:N or object:N; VARIANT is baseline,\n"
-    "             writer or object\n";
+    "             writer, object, compress or aes-256\n";
 
-enum Variant { kBaseline, kWriter, kObject };
-const char* const kVariantNames[] = {"baseline", "writer", "object"};
+// compress and aes-256: the tools interface's output options, through the
+// same writer (their output differs from the baseline's by design).
+enum Variant { kBaseline, kWriter, kObject, kCompress, kAes256 };
+const char* const kVariantNames[] = {"baseline", "writer", "object", "compress", "aes-256"};
 
 // One workload with everything its variants need, made before any timing.
 struct Prepared {
@@ -97,6 +100,8 @@ std::vector<Variant> VariantsOf(const Prepared& p)
 {
     if (p.workload.bObjects)
         return {kBaseline, kWriter, kObject};
+    if (p.strWorkload.compare(0, 7, "ledger:") == 0)
+        return {kBaseline, kWriter, kCompress, kAes256};
     return {kBaseline, kWriter};
 }
 
@@ -111,6 +116,15 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
                               CString()) == 1;
     case kObject:
         return p.doc->Write(strPath.c_str()) == 1;
+    case kCompress:
+    case kAes256: {
+        VellPDFToolsOptions options;
+        options.bCompress = nVariant == kCompress;
+        options.nEncryption = VELLPDF_TOOLS_AES_256;
+        bool bAes = nVariant == kAes256;
+        return VellPDFToolsWriteEx(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT,
+                                   bAes ? "owner" : "", bAes ? "user" : "", nullptr, &options, nullptr) == 1;
+    }
     }
     return false;
 }
@@ -221,6 +235,7 @@ struct Result {
     bool bOk = true;
     bool bSame = true;        // output equal to the baseline's
     bool bPeakReset = true;
+    long long nBytes = 0;     // size of the output
 };
 
 struct Row {
@@ -261,6 +276,8 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
     for (Variant v : variants) {
         if (v != kBaseline)
             row.results[v].bSame = SameFile(firstPaths[kBaseline], firstPaths[v]);
+        std::ifstream in(firstPaths[v], std::ios::binary | std::ios::ate);
+        row.results[v].nBytes = static_cast<long long>(in.tellg());
     }
     if (!bKeep) {
         for (auto& entry : firstPaths)
@@ -304,7 +321,8 @@ void PrintRow(const Row& row)
                     kVariantNames[entry.first], row.nLines, r.fBest * 1e3, base.fBest * 1e3, fRatio, fCpuRatio,
                     static_cast<double>(row.nLines) / r.fBest / 1e3, static_cast<double>(r.nPeakKB) / 1024.0,
                     static_cast<double>(base.nPeakKB) / 1024.0, fMemRatio,
-                    entry.first == kBaseline ? "-" : (r.bSame ? "yes" : "NO"), r.bOk ? "" : "  FAILED");
+                    entry.first == kBaseline || entry.first >= kCompress ? "-" : (r.bSame ? "yes" : "NO"),
+                    r.bOk ? "" : "  FAILED");
     }
     std::fflush(stdout);
 }
@@ -388,6 +406,22 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         if (row.strWorkload.compare(0, 7, "ledger:") == 0)
             std::printf("  %-24s whole write <= 1.10 x baseline: %.3f %s\n", row.strName.c_str(), fTime,
                         fTime <= 1.10 ? "met" : "NOT met");
+        auto compressed = row.results.find(kCompress);
+        if (compressed != row.results.end() && compressed->second.nBytes > 0) {
+            double fSmaller = static_cast<double>(writer.nBytes) / static_cast<double>(compressed->second.nBytes);
+            double f = PairedRatio(compressed->second.times, writer.times);
+            std::printf("  %-24s compressed >= 4 x smaller: %.2f (%.1f MB -> %.1f MB) %s\n", row.strName.c_str(),
+                        fSmaller, static_cast<double>(writer.nBytes) / 1e6,
+                        static_cast<double>(compressed->second.nBytes) / 1e6, fSmaller >= 4 ? "met" : "NOT met");
+            std::printf("  %-24s compressed write <= 1.5 x uncompressed: %.3f %s\n", row.strName.c_str(), f,
+                        f <= 1.5 ? "met" : "NOT met");
+        }
+        auto aes = row.results.find(kAes256);
+        if (aes != row.results.end()) {
+            double f = PairedRatio(aes->second.times, writer.times);
+            std::printf("  %-24s AES-256 write <= 1.5 x unencrypted: %.3f %s\n", row.strName.c_str(), f,
+                        f <= 1.5 ? "met" : "NOT met");
+        }
         auto it = row.results.find(kObject);
         if (it != row.results.end()) {
             double f = PairedRatio(it->second.times, writer.times);
@@ -525,6 +559,10 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
         nVariant = kWriter;
     else if (strVariant == "object")
         nVariant = kObject;
+    else if (strVariant == "compress")
+        nVariant = kCompress;
+    else if (strVariant == "aes-256")
+        nVariant = kAes256;
     else
         throw std::runtime_error("unknown variant: " + strVariant);
     std::unique_ptr<Prepared> p = Prepare(strWorkload);

@@ -43,7 +43,17 @@ struct VellPDFToolsOptions {
     // output, a pipe) from its current position, and the descriptor is left
     // open; strPath then only names the output. -1 writes strPath.
     int nOutputDescriptor = -1;
+    // Non-zero: content streams and what else libharu can are compressed
+    // (Flate). 0 writes them as the file writer does.
+    int bCompress = 0;
+    // With a password: VELLPDF_TOOLS_RC4_128 encrypts as the file writer
+    // does (libharu, RC4 with 128-bit keys, revision 3);
+    // VELLPDF_TOOLS_AES_256 with AES-256 (revision 6), the same passwords and
+    // permissions, full-quality printing where printing is allowed.
+    int nEncryption = 0;
 };
+
+enum { VELLPDF_TOOLS_RC4_128 = 0, VELLPDF_TOOLS_AES_256 = 1 };
 
 // The outcome of one write.
 struct VellPDFToolsResult {

@@ -62,14 +62,23 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
 {
     // Fields the caller's structure does not have keep their defaults.
     VellPDFToolsOptions options;
-    if (pOptions && pOptions->nSize >= offsetof(VellPDFToolsOptions, nOutputDescriptor) + sizeof(int))
+    auto has = [pOptions](std::size_t nOffset, std::size_t nFieldSize) {
+        return pOptions && pOptions->nSize >= nOffset + nFieldSize;
+    };
+    if (has(offsetof(VellPDFToolsOptions, nOutputDescriptor), sizeof(int)))
         options.nOutputDescriptor = pOptions->nOutputDescriptor;
+    if (has(offsetof(VellPDFToolsOptions, bCompress), sizeof(int)))
+        options.bCompress = pOptions->bCompress;
+    if (has(offsetof(VellPDFToolsOptions, nEncryption), sizeof(int)))
+        options.nEncryption = pOptions->nEncryption;
 
     VellPDFToolsResult result;
     CToolsObserver observer(pObserver);
     CPDFWriter writer;
     writer.SetObserver(&observer);
     writer.SetOutputDescriptor(options.nOutputDescriptor);
+    writer.SetCompression(options.bCompress != 0);
+    writer.SetAes256(options.nEncryption == VELLPDF_TOOLS_AES_256);
     result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
     if (!result.nWritten) {
         // The reports of CVellPDFFileWriter1::Write.

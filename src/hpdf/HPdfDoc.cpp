@@ -121,27 +121,28 @@ struct CSaveBuffer {
     int nError = 0;
 };
 
-[[noreturn]] void ThrowSaveError(HPDF_STATUS nErrorNo, int nError)
-{
-    throw new HPdfException(nErrorNo, static_cast<uint32_t>(nError));
-}
-
 }  // namespace
+
+void HPdfThrowSaveError(int nError, bool bOpening)
+{
+    bool bOpenError = bOpening && COutputFile::IsOpenError(nError);
+    throw new HPdfException(bOpenError ? HPDF_FILE_OPEN_ERROR : HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
+}
 
 void HPdfDoc::SaveToFile(COutputFile& file)
 {
     if (int nError = file.Begin())
-        ThrowSaveError(COutputFile::IsOpenError(nError) ? HPDF_FILE_OPEN_ERROR : HPDF_FILE_IO_ERROR, nError);
+        HPdfThrowSaveError(nError, true);
     CSaveBuffer buffer(file);
     if (!file.WritesInPlace()) {
         // Into the temporary file as libharu writes: no copy in memory.
         HPDF_STATUS nStatus = HPDF_OK;
         if (HPdfSaveToCallback(m_hDoc, &CSaveBuffer::Take, &buffer, nStatus)) {
             if (!buffer.Flush())
-                ThrowSaveError(HPDF_FILE_IO_ERROR, buffer.nError);
+                HPdfThrowSaveError(buffer.nError, false);
             HPdfCheck(nStatus);
             if (int nError = file.Commit())
-                ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
+                HPdfThrowSaveError(nError, false);
             return;
         }
     }
@@ -149,23 +150,42 @@ void HPdfDoc::SaveToFile(COutputFile& file)
     // changes: the whole PDF goes into libharu's memory stream first, then
     // through the output's descriptor. (libharu's file save would open the
     // name again and ignores a failing close.)
-    HPdfCheck(HPDF_SaveToStream(m_hDoc));
-    if (int nError = file.Reserve(HPDF_GetStreamSize(m_hDoc)))
-        ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
+    SaveToStream();
+    if (int nError = file.Reserve(GetStreamSize()))
+        HPdfThrowSaveError(nError, false);
     for (;;) {
-        HPDF_UINT32 nBytes = kSaveChunk;
-        HPDF_STATUS nStatus = HPDF_ReadFromStream(m_hDoc, buffer.pBytes.get(), &nBytes);
-        if (nStatus != HPDF_OK && nStatus != HPDF_STREAM_EOF)
-            HPdfCheck(nStatus);
-        if (nBytes > 0) {
-            if (int nError = file.Write(buffer.pBytes.get(), nBytes))
-                ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
-        }
-        if (nStatus == HPDF_STREAM_EOF || nBytes < kSaveChunk)
+        HPDF_UINT32 nBytes = ReadFromStream(buffer.pBytes.get(), kSaveChunk);
+        if (nBytes == 0)
             break;
+        if (int nError = file.Write(buffer.pBytes.get(), nBytes))
+            HPdfThrowSaveError(nError, false);
     }
     if (int nError = file.Commit())
-        ThrowSaveError(HPDF_FILE_IO_ERROR, nError);
+        HPdfThrowSaveError(nError, false);
+}
+
+void HPdfDoc::SaveToStream()
+{
+    HPdfCheck(HPDF_SaveToStream(m_hDoc));
+}
+
+HPDF_UINT32 HPdfDoc::GetStreamSize()
+{
+    return HPDF_GetStreamSize(m_hDoc);
+}
+
+HPDF_UINT32 HPdfDoc::ReadFromStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize)
+{
+    HPDF_UINT32 nBytes = nSize;
+    HPDF_STATUS nStatus = HPDF_ReadFromStream(m_hDoc, pBuffer, &nBytes);
+    if (nStatus != HPDF_OK && nStatus != HPDF_STREAM_EOF)
+        HPdfCheck(nStatus);
+    return nBytes;
+}
+
+void HPdfDoc::SetCompressionMode(HPDF_UINT nMode)
+{
+    HPdfCheck(HPDF_SetCompressionMode(m_hDoc, nMode));
 }
 
 void HPdfDoc::SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength)

@@ -46,6 +46,13 @@ public:
     void SaveToFile(const CString& strFileName);
     // The same into an output already opened (and so checked).
     void SaveToFile(COutputFile& file);
+    // libharu's memory stream: the whole document saved into it, its size,
+    // and up to nSize of its next bytes (0 at its end).
+    void SaveToStream();
+    HPDF_UINT32 GetStreamSize();
+    HPDF_UINT32 ReadFromStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize);
+    // Applies to the pages and streams made after the call.
+    void SetCompressionMode(HPDF_UINT nMode);
     void SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength);
     void SetInfoAttr(HPDF_InfoType nType, const CString& strValue);
     void SetPageMode(HPDF_PageMode nMode);
@@ -57,5 +64,11 @@ public:
 private:
     HPDF_Doc m_hDoc;
 };
+
+// Throws the HPdfException for errno value nError of the output: libharu's
+// file-open error (detail nError) when it came from opening or creating the
+// output (bOpening, and COutputFile says it is such an error), its I/O error
+// otherwise.
+[[noreturn]] void HPdfThrowSaveError(int nError, bool bOpening);
 
 #endif

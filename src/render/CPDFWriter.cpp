@@ -54,6 +54,14 @@ void CPDFWriter::Drop(INT_PTR nLine, RecordFault fault)
         m_pObserver->OnLineDropped(nLine, fault);
 }
 
+void CPDFWriter::Prepare(CPdfItemDoc& doc)
+{
+    doc.SetObserver(m_pObserver);
+    if (m_bCompress)
+        doc.SetCompression();
+    doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
+}
+
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
 {
     CFieldScanner scanner(strLine);
@@ -113,7 +121,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
     // read; -1 afterwards.
     INT_PTR nLineAtWork = -1;
     try {
-        pDoc->SetObserver(m_pObserver);
+        Prepare(*pDoc);
         CPdfItemPage* pPage = nullptr;
         const INT_PTR nLines = lines.GetSize();
         for (INT_PTR i = 0; i < nLines; ++i) {
@@ -131,7 +139,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
             pItem->SetLineIndex(i);
             if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
                 pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
-                pDoc->SetObserver(m_pObserver);
+                Prepare(*pDoc);
                 pPage = nullptr;
             } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
                 pPage = static_cast<CPdfItemPage*>(pItem);

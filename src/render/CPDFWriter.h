@@ -16,6 +16,7 @@
 #include "render/RecordFault.h"
 
 class CPdfItem;
+class CPdfItemDoc;
 class CWriteObserver;
 
 class CPDFWriter {
@@ -52,17 +53,26 @@ public:
     // default, writes the path.
     void SetOutputDescriptor(int fd) { m_nOutputDescriptor = fd; }
 
+    // Options beyond the file writer's: compressed streams, and AES-256
+    // instead of RC4-128 when a password is given.
+    void SetCompression(bool bCompress) { m_bCompress = bCompress; }
+    void SetAes256(bool bAes256) { m_bAes256 = bAes256; }
+
     // Observer of dropped lines, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
 private:
     void Drop(INT_PTR nLine, RecordFault fault);
+    // Gives a new document item the observer and the options.
+    void Prepare(CPdfItemDoc& doc);
 
     int m_nError;
     uint32_t m_nErrorNo;
     uint32_t m_nDetailNo;
     CWriteObserver* m_pObserver = nullptr;
     int m_nOutputDescriptor = -1;
+    bool m_bCompress = false;
+    bool m_bAes256 = false;
     RecordFault m_lastFault = RecordFault::None;
 };
 

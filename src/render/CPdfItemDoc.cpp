@@ -1,9 +1,11 @@
 #include "render/CPdfItemDoc.h"
 
 #include <cstring>
+#include <vector>
 
 #include "hpdf/HPdfException.h"
 #include "platform/COutputFile.h"
+#include "qpdf/QpdfEncrypt.h"
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemPage.h"
 #include "render/CWriteObserver.h"
@@ -118,6 +120,10 @@ void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, cons
                        const CString& strUserPassword)
 {
     OutputTree();
+    if ((!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) && m_encryption == Encryption::Aes256) {
+        SaveAes256(output, nPermission, strOwnerPassword, strUserPassword);
+        return;
+    }
     if (!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) {
         m_doc.SetPassword(strOwnerPassword, strUserPassword);
         m_doc.SetEncryptionMode(HPDF_ENCRYPT_R3, kKeyLengthBytes);
@@ -125,4 +131,29 @@ void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, cons
             m_doc.SetPermission(static_cast<unsigned>(nPermission));
     }
     m_doc.SaveToFile(output);
+}
+
+void CPdfItemDoc::SaveAes256(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                             const CString& strUserPassword)
+{
+    // libharu's rules for the pair hold for both kinds of encryption.
+    if (strOwnerPassword.IsEmpty() || strOwnerPassword == strUserPassword)
+        throw new HPdfException(HPDF_ENCRYPT_INVALID_PASSWORD, 0);
+    // libharu saves the PDF unencrypted into memory; only libqpdf's
+    // encrypted form reaches the output.
+    m_doc.SaveToStream();
+    std::vector<unsigned char> pdf(m_doc.GetStreamSize());
+    std::size_t nRead = 0;
+    while (nRead < pdf.size()) {
+        HPDF_UINT32 nBytes = m_doc.ReadFromStream(pdf.data() + nRead, static_cast<HPDF_UINT32>(pdf.size() - nRead));
+        if (nBytes == 0)
+            break;
+        nRead += nBytes;
+    }
+    if (int nError = output.Begin())
+        HPdfThrowSaveError(nError, true);
+    QpdfEncryptAes256(pdf.data(), nRead, strOwnerPassword.GetString(), strUserPassword.GetString(),
+                      static_cast<int>(nPermission), output);
+    if (int nError = output.Commit())
+        HPdfThrowSaveError(nError, false);
 }

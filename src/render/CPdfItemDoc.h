@@ -39,6 +39,14 @@ public:
     void Save(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
               const CString& strUserPassword);
 
+    // How a password encrypts the PDF: libharu's RC4 with 128-bit keys
+    // (revision 3; what the file writer does), or AES-256 (revision 6)
+    // through libqpdf.
+    enum class Encryption { Rc4_128, Aes256 };
+    void SetEncryption(Encryption encryption) { m_encryption = encryption; }
+    // Compresses the streams of pages and fonts made from now on.
+    void SetCompression() { m_doc.SetCompressionMode(HPDF_COMP_ALL); }
+
     HPdfDoc& GetDoc() { return m_doc; }
     // HPdfDoc::GetFont, asked of libharu once per font and encoding name:
     // libharu looks fonts up by name, and every string item needs one.
@@ -55,10 +63,13 @@ private:
     // Output() of the whole tree, item by item, keeping m_pDrawing and
     // telling the observer as each page is done.
     void OutputTree();
+    void SaveAes256(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                    const CString& strUserPassword);
 
     // Destroyed before the base class deletes the pages, which only borrow
     // libharu handles.
     HPdfDoc m_doc;
+    Encryption m_encryption = Encryption::Rc4_128;
     int m_nPageMode;
     CWriteObserver* m_pObserver = nullptr;
     const CPdfItem* m_pDrawing = nullptr;

@@ -1,0 +1,170 @@
+// Output beyond the file writer's: compressed streams, and AES-256
+// encryption through libqpdf, from the tools interface.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <vellpdf/VellPDFTools.h>
+
+#include "PdfFile.h"
+#include "TestUtil.h"
+#include "platform/COutputFile.h"
+
+namespace {
+
+CStringArray Ledger()
+{
+    std::vector<std::string> lines{"■Document\tOUTLINE"};
+    for (int nPage = 0; nPage < 3; ++nPage) {
+        lines.push_back("■Page\tA4Y\t2970\t2100\t頁 " + std::to_string(nPage + 1));
+        for (int i = 0; i < 20; ++i) {
+            std::string y = std::to_string(2000 + i * 800);
+            lines.push_back("◆Line\t1000\t" + y + "\t19000\t" + y + "\tPRN_SOLID\tPRN_THIN\t0");
+            lines.push_back("◆String\tＭＳ ゴシック\t128\t1\t10\t0\t100\t100\t0\t0\t0\t1200\t" + y +
+                            "\t現金出納帳 No." + std::to_string(i));
+        }
+    }
+    return vtest::Lines(lines);
+}
+
+int Write(const std::string& path, const CStringArray& lines, int bCompress, int nEncryption,
+          VELLPDF_PERMISSION nPermission = VELLPDF_PERMISSION_DEFAULT, const char* pszOwner = "",
+          const char* pszUser = "", VellPDFToolsResult* pResult = nullptr)
+{
+    VellPDFToolsOptions options;
+    options.bCompress = bCompress;
+    options.nEncryption = nEncryption;
+    return VellPDFToolsWriteEx(0, path.c_str(), lines, nPermission, pszOwner, pszUser, nullptr, &options, pResult);
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+TEST(OutputOptions, CompressedStreamsDrawTheSameOperators)
+{
+    vtest::TempDir dir;
+    CStringArray lines = Ledger();
+    ASSERT_EQ(Write(dir.file("plain.pdf"), lines, 0, VELLPDF_TOOLS_RC4_128), 1);
+    ASSERT_EQ(Write(dir.file("small.pdf"), lines, 1, VELLPDF_TOOLS_RC4_128), 1);
+    vtest::PdfFile plain(dir.file("plain.pdf")), small(dir.file("small.pdf"));
+    ASSERT_EQ(small.page_count(), 3);
+    for (int nPage = 0; nPage < 3; ++nPage) {
+        std::vector<vtest::PdfOp> a = plain.content(nPage), b = small.content(nPage);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].op, b[i].op);
+            EXPECT_EQ(a[i].operands, b[i].operands);
+        }
+    }
+    EXPECT_EQ(small.outlines().size(), 3u);
+    EXPECT_TRUE(small.warnings().empty()) << small.warnings()[0];
+    EXPECT_LT(FileSize(dir.file("small.pdf")) * 2, FileSize(dir.file("plain.pdf")));
+}
+
+TEST(OutputOptions, Aes256OpensWithEitherPasswordAndKeepsThePermissions)
+{
+    struct Case {
+        VELLPDF_PERMISSION nPermission;
+        bool bPrint, bCopy, bModify;
+    } cases[] = {
+        {VELLPDF_PERMISSION_DEFAULT, true, true, true},
+        {VELLPDF_PERMISSION_READ, false, false, false},
+        {VELLPDF_PERMISSION_PRINT, true, false, false},
+        {VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY, true, true, false},
+        {VELLPDF_PERMISSION_EDIT_ALL, false, false, true},
+    };
+    vtest::TempDir dir;
+    CStringArray lines = Ledger();
+    ASSERT_EQ(Write(dir.file("plain.pdf"), lines, 0, VELLPDF_TOOLS_RC4_128), 1);
+    std::vector<vtest::PdfOp> plain = vtest::PdfFile(dir.file("plain.pdf")).content(2);
+    for (int bCompress : {0, 1}) {
+        for (const Case& c : cases) {
+            std::string path = dir.file("aes.pdf");
+            ASSERT_EQ(Write(path, lines, bCompress, VELLPDF_TOOLS_AES_256, c.nPermission, "owner pw", "user pw"), 1);
+            vtest::PdfFile byUser(path, "user pw");
+            vtest::PdfEncryption e = byUser.encryption();
+            EXPECT_TRUE(e.encrypted);
+            EXPECT_EQ(e.R, 6);
+            EXPECT_EQ(e.V, 5);
+            EXPECT_EQ(e.key_bits, 256);
+            // Bits 3 and 12: printing at full quality; 5: copying; 4:
+            // modifying. Bits 7-8 and 13-32 are 1 as the standard requires.
+            unsigned long long nP = static_cast<unsigned long long>(e.P) & 0xFFFFFFFFull;
+            EXPECT_EQ((nP & 0x804) == 0x804, c.bPrint) << std::hex << nP;
+            EXPECT_EQ((nP & 0x10) != 0, c.bCopy) << std::hex << nP;
+            EXPECT_EQ((nP & 0x8) != 0, c.bModify) << std::hex << nP;
+            EXPECT_EQ(nP & 0xFFFFF0C0ull, 0xFFFFF0C0ull) << std::hex << nP;
+            EXPECT_EQ(byUser.page_count(), 3);
+            std::vector<vtest::PdfOp> decrypted = byUser.content(2);
+            ASSERT_EQ(decrypted.size(), plain.size());
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                EXPECT_EQ(decrypted[i].operands, plain[i].operands) << plain[i].op;
+            EXPECT_EQ(byUser.outlines().at(2).title_utf8, "頁 3");
+            EXPECT_EQ(vtest::PdfFile(path, "owner pw").page_count(), 3);
+            EXPECT_THROW(vtest::PdfFile(path, "wrong"), std::exception);
+        }
+    }
+}
+
+TEST(OutputOptions, Aes256RefusesThePairsLibharuRefuses)
+{
+    // An empty owner password with a user password, or two equal ones:
+    // libharu's own rule, the same failure as RC4 gives.
+    vtest::TempDir dir;
+    CStringArray lines = Ledger();
+    for (auto pair : {std::make_pair("", "user"), std::make_pair("same", "same")}) {
+        for (int nEncryption : {VELLPDF_TOOLS_RC4_128, VELLPDF_TOOLS_AES_256}) {
+            VellPDFToolsResult result;
+            EXPECT_EQ(Write(dir.file("x.pdf"), lines, 0, nEncryption, VELLPDF_PERMISSION_DEFAULT, pair.first,
+                            pair.second, &result),
+                      0);
+            EXPECT_STREQ(result.pszCode, "EVP020");
+            EXPECT_EQ(result.nErrorNo, 0x1011u);
+        }
+    }
+    EXPECT_FALSE(vtest::FileExists(dir.file("x.pdf")));
+}
+
+// The bytes on disk before the commit, as the save's hook sees them.
+std::string g_strFolder;
+std::vector<std::string> g_onDisk;
+
+void ReadTemporary(const char* pszStep)
+{
+    if (std::string(pszStep) != "written")
+        return;
+    if (DIR* d = opendir(g_strFolder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.' && std::string(e->d_name).size() > 2)
+                g_onDisk.push_back(vtest::ReadFile(g_strFolder + "/" + e->d_name));
+        }
+        closedir(d);
+    }
+}
+
+TEST(OutputOptions, Aes256NeverPutsTheUnencryptedPdfOnDisk)
+{
+    vtest::TempDir dir;
+    g_strFolder = dir.path();
+    g_onDisk.clear();
+    COutputFile::s_bTestNamedTemporary = true;
+    COutputFile::s_pfnTestHook = &ReadTemporary;
+    int ok = Write(dir.file("aes.pdf"), Ledger(), 0, VELLPDF_TOOLS_AES_256, VELLPDF_PERMISSION_DEFAULT, "owner", "");
+    COutputFile::s_bTestNamedTemporary = false;
+    COutputFile::s_pfnTestHook = nullptr;
+    ASSERT_EQ(ok, 1);
+    ASSERT_EQ(g_onDisk.size(), 1u) << "the temporary file was not seen";
+    vtest::WriteFile(dir.file("seen.pdf"), g_onDisk[0]);
+    vtest::PdfFile seen(dir.file("seen.pdf"));
+    EXPECT_EQ(seen.encryption().R, 6);
+    EXPECT_EQ(seen.page_count(), 3);
+}
+
+}  // namespace
