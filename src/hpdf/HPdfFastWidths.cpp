@@ -93,7 +93,8 @@ struct HPdfFastWidths::Table {
     // For each lead byte, the widths of its codes by second byte, or null
     // until the first of them is measured.
     uint32_t* pRow[256] = {};
-    // Room for the rows, kRowBytes for each lead byte.
+    // Room for the rows, 256 widths for each lead byte, and each lead
+    // byte's place in it.
     std::unique_ptr<uint32_t[]> pRows;
     uint8_t nRowSlot[256] = {};
 
@@ -201,10 +202,9 @@ bool ProbesAgree(HPdfFastWidths::Table& table)
     std::vector<std::string> probes = {std::string(), std::string("\x20", 1), std::string("\x00", 1), "A", "A B",
                                        "AB ", " AB", std::string("\t\n\f\r \x00", 6)};
     for (char c : alphabet) {
-        for (char d : alphabet) {
+        probes.push_back(std::string("A") + c);
+        for (char d : alphabet)
             probes.push_back(std::string(1, c) + d);
-            probes.push_back(std::string("A") + c);
-        }
     }
     uint32_t nSeed = 0x2545F491u;
     for (int k = 0; k < 96; ++k) {
