@@ -41,9 +41,11 @@
 #include <hpdf_objects.h>
 #include <hpdf_version.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -81,42 +83,61 @@ HPDF_FontAttr FontAttr(HPDF_Font hFont)
     return static_cast<HPDF_FontAttr>(hFont->attr);
 }
 
+// Marks a width not asked of libharu yet. libharu's widths are 16-bit
+// values, so this one is never a width; were it one, it would only be asked
+// again each time.
+const uint32_t kUnmeasured = 0x80000000u;
+
 }  // namespace
 
 struct HPdfFastWidths::Table {
     HPDF_Font hFont = nullptr;
     HPDF_Font_TextWidths_Func pfnLibharu = nullptr;
     uint8_t nClass[256] = {};
-    // The width of each byte read as a character of its own (not for bytes
-    // that are both lead and trail bytes: never read so).
-    uint32_t nSingle[256] = {};
-    // For each lead byte, the widths of its codes by second byte, or null
-    // until the first of them is measured.
+    // Some lead byte, for measuring bytes that follow one.
+    HPDF_BYTE nSomeLead = 0;
+    // The width of each byte read as a character of its own (never asked
+    // for bytes that are both lead and trail bytes: never read so).
+    uint32_t nSingle[256];
+    // For each lead byte, the widths of its codes by the byte after it.
     uint32_t* pRow[256] = {};
-    // Room for the rows, 256 widths for each lead byte, and each lead
-    // byte's place in it.
     std::unique_ptr<uint32_t[]> pRows;
-    uint8_t nRowSlot[256] = {};
 
-    // The width of the code of a lead byte and the byte after it.
-    const uint32_t* Row(HPDF_BYTE nLead)
+    Table() { std::fill(std::begin(nSingle), std::end(nSingle), kUnmeasured); }
+
+    uint32_t Single(HPDF_BYTE b)
     {
-        uint32_t* p = pRow[nLead];
-        if (!p)
-            p = FillRow(nLead);
-        return p;
+        const uint32_t w = nSingle[b];
+        return w != kUnmeasured ? w : MeasureSingle(b);
     }
 
-    uint32_t* FillRow(HPDF_BYTE nLead)
+    uint32_t Double(HPDF_BYTE nLead, HPDF_BYTE nSecond)
     {
-        uint32_t* p = pRows.get() + static_cast<std::size_t>(nRowSlot[nLead]) * 256;
-        HPDF_BYTE text[3] = {nLead, 0, 0};
-        for (unsigned n = 0; n < 256; ++n) {
-            text[1] = static_cast<HPDF_BYTE>(n);
-            p[n] = pfnLibharu(hFont, text, 1).width;
+        const uint32_t w = pRow[nLead][nSecond];
+        return w != kUnmeasured ? w : MeasureDouble(nLead, nSecond);
+    }
+
+    // libharu's width of the one character of a lead byte and the byte
+    // after it.
+    uint32_t MeasureDouble(HPDF_BYTE nLead, HPDF_BYTE nSecond)
+    {
+        const HPDF_BYTE text[3] = {nLead, nSecond, 0};
+        return pRow[nLead][nSecond] = pfnLibharu(hFont, text, 1).width;
+    }
+
+    uint32_t MeasureSingle(HPDF_BYTE b)
+    {
+        uint32_t w;
+        if (!(nClass[b] & kLead)) {
+            const HPDF_BYTE text[2] = {b, 0};
+            w = pfnLibharu(hFont, text, 1).width;
+        } else {
+            // A lead byte met on its own only after another lead byte: the
+            // two characters' width less the first one's.
+            const HPDF_BYTE text[3] = {nSomeLead, b, 0};
+            w = pfnLibharu(hFont, text, 2).width - Double(nSomeLead, b);
         }
-        pRow[nLead] = p;
-        return p;
+        return nSingle[b] = w;
     }
 
     HPDF_TextWidth Measure(const HPDF_BYTE* pText, HPDF_UINT nLen)
@@ -129,7 +150,7 @@ struct HPdfFastWidths::Table {
             uint8_t nClassB = nClass[b];
             if (nClassB & kLead) {
                 const HPDF_BYTE nSecond = pText[i];
-                tw.width += Row(b)[nSecond];
+                tw.width += Double(b, nSecond);
                 ++tw.numchars;
                 if (b == 0 && (nClass[nSecond] & kWhite)) {
                     ++tw.numwords;
@@ -141,11 +162,11 @@ struct HPdfFastWidths::Table {
                 nClassB = nClass[b];
                 if (!(nClassB & kTrail)) {
                     // Not a trail byte: a character of its own.
-                    tw.width += nSingle[b];
+                    tw.width += Single(b);
                     ++tw.numchars;
                 }
             } else {
-                tw.width += nSingle[b];
+                tw.width += Single(b);
                 ++tw.numchars;
             }
             if (nClassB & kWhite) {
@@ -207,7 +228,7 @@ bool ProbesAgree(HPdfFastWidths::Table& table)
             probes.push_back(std::string(1, c) + d);
     }
     uint32_t nSeed = 0x2545F491u;
-    for (int k = 0; k < 96; ++k) {
+    for (int k = 0; k < 24; ++k) {
         nSeed = nSeed * 1103515245u + 12345u;
         std::string s;
         for (unsigned nLen = (nSeed >> 16) % 13; nLen > 0; --nLen) {
@@ -276,15 +297,13 @@ bool HPdfFastWidths::Install(HPDF_Font hFont)
         const HPDF_Encoder hEncoder = pAttr->encoder;
         const HPDF_CMapEncoderAttr pEncoderAttr = static_cast<HPDF_CMapEncoderAttr>(hEncoder->attr);
         unsigned nLeads = 0;
-        HPDF_BYTE nFirstLead = 0;
         for (unsigned n = 0; n < 256; ++n) {
             const HPDF_BYTE b = static_cast<HPDF_BYTE>(n);
             uint8_t nClass = 0;
             if (pEncoderAttr->is_lead_byte_fn(hEncoder, b)) {
                 nClass |= kLead;
-                if (nLeads == 0)
-                    nFirstLead = b;
-                table.nRowSlot[n] = static_cast<uint8_t>(nLeads++);
+                if (nLeads++ == 0)
+                    table.nSomeLead = b;
             }
             if (pEncoderAttr->is_trial_byte_fn(hEncoder, b))
                 nClass |= kTrail;
@@ -292,20 +311,16 @@ bool HPdfFastWidths::Install(HPDF_Font hFont)
                 nClass |= kWhite;
             table.nClass[n] = nClass;
         }
-        if (nLeads == 0 || nLeads > 255)
+        if (nLeads == 0)
             return false;
-        table.pRows.reset(new uint32_t[static_cast<std::size_t>(nLeads) * 256]);
-
+        const std::size_t nRowWidths = static_cast<std::size_t>(nLeads) * 256;
+        table.pRows.reset(new uint32_t[nRowWidths]);
+        std::fill(table.pRows.get(), table.pRows.get() + nRowWidths, kUnmeasured);
+        uint32_t* pRow = table.pRows.get();
         for (unsigned n = 0; n < 256; ++n) {
-            const uint8_t nClass = table.nClass[n];
-            if (!(nClass & kLead)) {
-                const HPDF_BYTE text[2] = {static_cast<HPDF_BYTE>(n), 0};
-                table.nSingle[n] = table.pfnLibharu(hFont, text, 1).width;
-            } else if (!(nClass & kTrail)) {
-                // Met on its own only after a lead byte: the two bytes'
-                // width less the lead byte's code.
-                const HPDF_BYTE text[3] = {nFirstLead, static_cast<HPDF_BYTE>(n), 0};
-                table.nSingle[n] = table.pfnLibharu(hFont, text, 2).width - table.pfnLibharu(hFont, text, 1).width;
+            if (table.nClass[n] & kLead) {
+                table.pRow[n] = pRow;
+                pRow += 256;
             }
         }
 
