@@ -6,8 +6,8 @@
 // character's width up by walking the font's whole width list. Install()
 // gives such a font a width function that reads the same widths from a
 // table of the font's own, filled from the answers of libharu's function
-// (one byte code, or one lead byte row, at a time, when first met), and
-// returns exactly the HPDF_TextWidth that libharu's function returns.
+// (each code's width asked once, when the code is first met), and returns
+// exactly the HPDF_TextWidth that libharu's function returns.
 //
 // One HPdfFastWidths serves the fonts of one libharu document, from one
 // thread at a time. It must be destroyed before that document is freed: its
