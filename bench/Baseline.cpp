@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
+
+#include "hpdf/HPdfFastWidths.h"
 
 namespace bench {
 
@@ -78,6 +81,7 @@ void ErrorHandler(HPDF_STATUS, HPDF_STATUS, void* pUserData)
 }  // namespace
 
 struct Baseline::Fonts {
+    HPdfFastWidths* pWidths = nullptr;
     HPDF_Font h[2][2] = {};  // [face][vertical]
     float fAscent[2][2] = {};
     float fDescent[2][2] = {};
@@ -267,6 +271,8 @@ void Baseline::DrawString(HPDF_Doc hDoc, HPDF_Page hPage, float fPageHeight, con
     HPDF_Font& hFont = fonts.h[nFace][nDir];
     if (!hFont) {
         hFont = HPDF_GetFont(hDoc, nFace == 0 ? "MS-Gothic" : "MS-Mincho", nDir ? "90ms-RKSJ-V" : "90ms-RKSJ-H");
+        if (fonts.pWidths)
+            fonts.pWidths->Install(hFont);
         fonts.fAscent[nFace][nDir] = static_cast<float>(HPDF_Font_GetAscent(hFont));
         fonts.fDescent[nFace][nDir] = static_cast<float>(HPDF_Font_GetDescent(hFont));
     }
@@ -329,7 +335,7 @@ void Baseline::DrawString(HPDF_Doc hDoc, HPDF_Page hPage, float fPageHeight, con
     HPDF_Page_EndText(hPage);
 }
 
-bool Baseline::Write(const std::string& strPath) const
+bool Baseline::Write(const std::string& strPath, bool bWidthTables) const
 {
     bool bFailed = false;
     HPDF_Doc hDoc = HPDF_New(ErrorHandler, &bFailed);
@@ -349,7 +355,10 @@ bool Baseline::Write(const std::string& strPath) const
     HPDF_SetInfoAttr(hDoc, HPDF_INFO_CREATOR, kCreator);
     HPDF_SetInfoAttr(hDoc, HPDF_INFO_PRODUCER, kCreator);
 
+    // Given back to libharu before the document is freed.
+    std::unique_ptr<HPdfFastWidths> pWidths(bWidthTables ? new HPdfFastWidths() : nullptr);
     Fonts fonts;
+    fonts.pWidths = pWidths.get();
     std::size_t nPage = 0;
     HPDF_Page hPage = nullptr;
     float fHeight = 0.0f;
@@ -391,6 +400,7 @@ bool Baseline::Write(const std::string& strPath) const
         if (!bOk)
             ::unlink(strTemp.c_str());
     }
+    pWidths.reset();
     HPDF_Free(hDoc);
     return bOk && !bFailed;
 }

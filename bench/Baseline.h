@@ -26,7 +26,9 @@ public:
     explicit Baseline(const Workload& workload);
 
     // Draws and saves the document to strPath; false when libharu failed.
-    bool Write(const std::string& strPath) const;
+    // With bWidthTables, the fonts measure text through the renderer's
+    // width tables (HPdfFastWidths) instead of libharu's own function.
+    bool Write(const std::string& strPath, bool bWidthTables = false) const;
 
 private:
     struct Item {

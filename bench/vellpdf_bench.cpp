@@ -1,8 +1,10 @@
 // vellpdf_bench: times VellPDF's writes against direct libharu calls.
 //
 // Every workload is written by the baseline (direct libharu calls from
-// numbers converted beforehand), by the file writer from print-data lines
-// and, where the records allow it, through the object interface. Each write
+// numbers converted beforehand), by the same calls with the fonts measuring
+// text through the renderer's width tables, by the file writer from
+// print-data lines and, where the records allow it, through the object
+// interface. Each write
 // runs in a child process of its own, forked once the input is in memory:
 // its time is the wall time of the write call alone, its memory the growth
 // of the peak resident set (VmHWM, reset through /proc/self/clear_refs just
@@ -42,7 +44,8 @@ const char* const kUsage =
     "usage: vellpdf_bench [--quick] [--reps N] [--only TEXT] [--dir DIR] [--keep]\n"
     "       vellpdf_bench --run WORKLOAD VARIANT [--dir DIR]\n"
     "\n"
-    "Writes each workload with direct libharu calls (baseline), with the file\n"
+    "Writes each workload with direct libharu calls (baseline; tables: the same\n"
+    "with the renderer's text width tables), with the file\n"
     "writer and, for the object ledger, through the object interface, and\n"
     "prints times, ratios to the baseline, lines per second and peak memory;\n"
     "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
@@ -54,12 +57,14 @@ const char* const kUsage =
     "  --keep     keep the PDF files\n"
     "  --run      one write in this process, for profilers: WORKLOAD is\n"
     "             ledger:N, dense:N, text:N or object:N; VARIANT is baseline,\n"
-    "             writer, object, compress or aes-256\n";
+    "             tables, writer, object, compress or aes-256\n";
 
-// compress and aes-256: the tools interface's output options, through the
-// same writer (their output differs from the baseline's by design).
-enum Variant { kBaseline, kWriter, kObject, kCompress, kAes256 };
-const char* const kVariantNames[] = {"baseline", "writer", "object", "compress", "aes-256"};
+// kTables: the baseline's libharu calls, its fonts measuring text through
+// the renderer's width tables. compress and aes-256: the tools interface's
+// output options, through the same writer (their output differs from the
+// baseline's by design).
+enum Variant { kBaseline, kTables, kWriter, kObject, kCompress, kAes256 };
+const char* const kVariantNames[] = {"baseline", "tables", "writer", "object", "compress", "aes-256"};
 
 // One workload with everything its variants need, made before any timing.
 struct Prepared {
@@ -99,10 +104,10 @@ std::unique_ptr<Prepared> Prepare(const std::string& strWorkload)
 std::vector<Variant> VariantsOf(const Prepared& p)
 {
     if (p.workload.bObjects)
-        return {kBaseline, kWriter, kObject};
+        return {kBaseline, kTables, kWriter, kObject};
     if (p.strWorkload.compare(0, 7, "ledger:") == 0)
-        return {kBaseline, kWriter, kCompress, kAes256};
-    return {kBaseline, kWriter};
+        return {kBaseline, kTables, kWriter, kCompress, kAes256};
+    return {kBaseline, kTables, kWriter};
 }
 
 // The write itself: the only part that is timed.
@@ -111,6 +116,8 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
     switch (nVariant) {
     case kBaseline:
         return p.pBaseline->Write(strPath);
+    case kTables:
+        return p.pBaseline->Write(strPath, true);
     case kWriter:
         return pWriter->Write(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT, CString(),
                               CString()) == 1;
@@ -403,9 +410,13 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         const Result& writer = row.results.at(kWriter);
         double fTime = PairedRatio(writer.times, base.times);
         double fMem = static_cast<double>(writer.nPeakKB) / static_cast<double>(base.nPeakKB);
-        if (row.strWorkload.compare(0, 7, "ledger:") == 0)
-            std::printf("  %-24s whole write <= 1.10 x baseline: %.3f %s\n", row.strName.c_str(), fTime,
-                        fTime <= 1.10 ? "met" : "NOT met");
+        if (row.strWorkload.compare(0, 7, "ledger:") == 0) {
+            std::printf("  %-24s whole write <= 0.55 x baseline: %.3f %s\n", row.strName.c_str(), fTime,
+                        fTime <= 0.55 ? "met" : "NOT met");
+            double fTables = PairedRatio(writer.times, row.results.at(kTables).times);
+            std::printf("  %-24s whole write <= 1.10 x baseline with width tables: %.3f %s\n", row.strName.c_str(),
+                        fTables, fTables <= 1.10 ? "met" : "NOT met");
+        }
         auto compressed = row.results.find(kCompress);
         if (compressed != row.results.end() && compressed->second.nBytes > 0) {
             double fSmaller = static_cast<double>(writer.nBytes) / static_cast<double>(compressed->second.nBytes);
@@ -555,6 +566,8 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
     Variant nVariant;
     if (strVariant == "baseline")
         nVariant = kBaseline;
+    else if (strVariant == "tables")
+        nVariant = kTables;
     else if (strVariant == "writer")
         nVariant = kWriter;
     else if (strVariant == "object")

@@ -72,6 +72,7 @@ HPdfFont CPdfItemDoc::GetFont(const char* pszFontName, const char* pszEncodingNa
             return entry.font;
     }
     HPdfFont font = m_doc.GetFont(pszFontName, pszEncodingName);
+    m_fastWidths.Install(font.GetHandle());
     if (m_nFonts < static_cast<int>(sizeof m_fonts / sizeof m_fonts[0])) {
         FontEntry& entry = m_fonts[m_nFonts];
         entry.strFontName = pszFontName;

@@ -11,6 +11,7 @@
 #include <vellpdf/CString.h>
 
 #include "hpdf/HPdfDoc.h"
+#include "hpdf/HPdfFastWidths.h"
 #include "render/CPdfItem.h"
 
 class COutputFile;
@@ -82,6 +83,8 @@ private:
     // The fonts fetched so far; the renderer uses at most four.
     FontEntry m_fonts[4];
     int m_nFonts = 0;
+    // The fonts' width tables; destroyed first, while the fonts still live.
+    HPdfFastWidths m_fastWidths;
 };
 
 #endif
