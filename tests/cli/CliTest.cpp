@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -666,18 +667,29 @@ std::string LargeInput(int nPages)
     return vtest::Cp932(text);
 }
 
-// Waits until the reader of the pipe or FIFO fd has taken every byte in it;
-// false when that takes too long.
-bool WaitUntilDrained(int fd)
+// Waits until done() is true; false when that takes too long.
+bool WaitUntil(const std::function<bool()>& done)
 {
     auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int nLeft = 0;
-    while (ioctl(fd, FIONREAD, &nLeft) == 0 && nLeft > 0) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return nLeft == 0;
+    return true;
+}
+
+// The number of bytes waiting in the pipe or FIFO fd; -1 when unknown.
+int BytesInPipe(int fd)
+{
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// Waits until the reader of the pipe or FIFO fd has taken every byte in it.
+bool WaitUntilDrained(int fd)
+{
+    return WaitUntil([fd] { return BytesInPipe(fd) == 0; });
 }
 
 // A FIFO in the test's folder, held open for reading and writing by the
@@ -943,6 +955,32 @@ TEST_F(CliTest, ASignalStopsEveryJob)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Names(dir.path()), inputs);
+}
+
+TEST_F(CliTest, ASecondSignalEndsAWriteThatCannotFinish)
+{
+    std::string input = dir.file("large.tsv");
+    vtest::WriteFile(input, LargeInput(20000));
+    // Standard output is a pipe that nobody reads: the PDF, far larger than
+    // the pipe, cannot be written to its end, and a stop request cannot end
+    // the write.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    Process process({"render", input, "-o", "-"}, {}, Stdio{{}, fds[1]});
+    close(fds[1]);
+    const int nCapacity = fcntl(fds[0], F_GETPIPE_SZ);
+    EXPECT_TRUE(WaitUntil([&] { return BytesInPipe(fds[0]) >= nCapacity; }));
+    // SIGINT is taken first (the lower number) and asks for a stop; SIGTERM
+    // then ends the command.
+    kill(process.pid(), SIGINT);
+    kill(process.pid(), SIGTERM);
+    Result r = process.Finish();
+    close(fds[0]);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 143);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"large.tsv"});
 }
 
 TEST_F(CliTest, PasswordFilesThatCannotHoldAPasswordAreUsageErrors)
