@@ -1,5 +1,8 @@
 #include "RenderCommand.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -28,23 +31,35 @@ bool SameFile(const std::string& strA, const std::string& strB)
     return !ec && a == b;
 }
 
+// Whether writing strOutput would write into the file strFile: "-" is
+// standard output, which may have been opened on a regular file.
+bool Overwrites(const std::string& strOutput, const std::string& strFile)
+{
+    if (strFile.empty() || strFile == "-")
+        return false;
+    if (strOutput != "-")
+        return SameFile(strOutput, strFile);
+    struct stat out {}, file {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(strFile.c_str(), &file) == 0 &&
+           out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+}
+
 // strError for a set of inputs and outputs that would overwrite each other
 // or a password file.
 bool CheckOutputs(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
                   const std::vector<std::string>& passwordFiles, std::string& strError)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (outputs[i] == "-")
-            continue;
+        const std::string strOutput = outputs[i] == "-" ? "<stdout>" : outputs[i];
         for (const std::string& strFile : passwordFiles) {
-            if (!strFile.empty() && strFile != "-" && SameFile(outputs[i], strFile)) {
-                strError = "the PDF " + outputs[i] + " would overwrite the password file " + strFile;
+            if (Overwrites(outputs[i], strFile)) {
+                strError = "the PDF " + strOutput + " would overwrite the password file " + strFile;
                 return false;
             }
         }
         for (const std::string& strInput : inputs) {
-            if (strInput != "-" && SameFile(outputs[i], strInput)) {
-                strError = "the PDF " + outputs[i] + " would overwrite the input " + strInput;
+            if (Overwrites(outputs[i], strInput)) {
+                strError = "the PDF " + strOutput + " would overwrite the input " + strInput;
                 return false;
             }
         }

@@ -1100,6 +1100,19 @@ TEST_F(CliTest, RefusesToWriteThePdfOverAPasswordFile)
         EXPECT_EQ(vtest::ReadFile(file), password) << c.output;
     }
     EXPECT_FALSE(vtest::FileExists(dir.file("absent.txt")));
+
+    // Standard output opened on the password file or on the input (">>").
+    for (const std::string& target : {file, input}) {
+        const std::string before = vtest::ReadFile(target);
+        int fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        Result r = Vellpdf({"render", input, "-o", "-", "--owner-password-file", file}, {}, "", Stdio{{}, fd});
+        close(fd);
+        EXPECT_EQ(r.status, 2) << target;
+        EXPECT_EQ(SplitLines(r.err), Usage("the PDF <stdout> would overwrite the " +
+                                           std::string(target == file ? "password file " : "input ") + target));
+        EXPECT_EQ(vtest::ReadFile(target), before) << target;
+    }
 }
 
 }  // namespace
