@@ -42,11 +42,12 @@ struct Result {
     std::string err;
 };
 
-// How the command's standard descriptors are set up; by default each is a
-// pipe to this process.
+// How the command starts: by default each standard descriptor is a pipe to
+// this process, every signal has its default action and none is blocked.
 struct Stdio {
-    std::vector<int> closed;  // of 0, 1 and 2: closed in the command
-    int out = -1;             // when >= 0: the command's stdout instead of a pipe
+    std::vector<int> closed;    // of 0, 1 and 2: closed in the command
+    int out = -1;               // when >= 0: the command's stdout instead of a pipe
+    bool ignoreSigint = false;  // SIGINT ignored, as for a shell's background command
 };
 
 // Long enough for any run here; a command that hangs fails its test.
@@ -102,11 +103,21 @@ public:
         sigset_t signals;
         sigemptyset(&signals);
         posix_spawnattr_setsigmask(&attr, &signals);
-        for (int sig : {SIGPIPE, SIGINT, SIGTERM})
-            sigaddset(&signals, sig);
+        for (int sig : {SIGPIPE, SIGINT, SIGTERM}) {
+            if (sig != SIGINT || !stdio.ignoreSigint)
+                sigaddset(&signals, sig);
+        }
         posix_spawnattr_setsigdefault(&attr, &signals);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        // An ignored signal stays ignored in the command: ignored here for
+        // the spawn only.
+        struct sigaction ignore {}, old {};
+        ignore.sa_handler = SIG_IGN;
+        if (stdio.ignoreSigint)
+            sigaction(SIGINT, &ignore, &old);
         int rc = posix_spawn(&pid_, argv[0], &actions, &attr, argv.data(), envp.data());
+        if (stdio.ignoreSigint)
+            sigaction(SIGINT, &old, nullptr);
         posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&actions);
         for (int fd = 0; fd < 3; ++fd) {
@@ -686,10 +697,12 @@ int BytesInPipe(int fd)
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
 
-// Waits until the reader of the pipe or FIFO fd has taken every byte in it.
+// Waits until the reader of the pipe or FIFO fd has taken every byte in it;
+// false at once when fd is no pipe (closed after the reader went away).
 bool WaitUntilDrained(int fd)
 {
-    return WaitUntil([fd] { return BytesInPipe(fd) == 0; });
+    int nLeft = -1;
+    return WaitUntil([&] { return (nLeft = BytesInPipe(fd)) <= 0; }) && nLeft == 0;
 }
 
 // A FIFO in the test's folder, held open for reading and writing by the
@@ -931,6 +944,23 @@ TEST_F(CliTest, SigintAndSigtermStopTheWorkAndLeaveNothingBehind)
             }
         }
     }
+}
+
+TEST_F(CliTest, ASigintIgnoredAtTheStartStaysIgnored)
+{
+    const std::string firstPage = vtest::Cp932("■Page\tA4Y\t2970\t2100\n");
+    Process process({"render", "-", "-o", dir.file("out.pdf")}, {}, Stdio{{}, -1, true});
+    ASSERT_TRUE(process.Feed(firstPage));
+    ASSERT_TRUE(WaitUntilDrained(process.stdinFd()));
+    kill(process.pid(), SIGINT);
+    // Still reading: the rest of the input is taken and written.
+    ASSERT_TRUE(process.Feed(firstPage));
+    ASSERT_TRUE(WaitUntilDrained(process.stdinFd()));
+    Result r = process.Finish();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(OpenPdf(dir.file("out.pdf")).page_count(), 2);
 }
 
 TEST_F(CliTest, ASignalStopsEveryJob)
