@@ -12,6 +12,7 @@
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
+#include "Stop.h"
 #include "WriteJob.h"
 
 namespace vellcli {
@@ -110,7 +111,7 @@ int RunCheck(const CliOptions& options)
     std::string strError;
     Passwords passwords;
     if (!GetPasswords(options, passwords, strError))
-        return UsageError(strError);
+        return StopRequested() ? kExitFailed : UsageError(strError);
 
     const std::size_t nJobs = options.inputs.size();
     std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);

@@ -3,7 +3,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+
+#include "Stop.h"
 
 namespace vellcli {
 
@@ -12,6 +16,15 @@ namespace {
 // A write shows progress once it has taken this long.
 const long long kProgressDelayMs = 1000;
 const auto kProgressInterval = std::chrono::milliseconds(100);
+
+// The errno value of the first failed write to stdout; 0 while none failed.
+std::atomic<int> g_nStdoutErrno{0};
+
+void NoteStdoutFailure(int nErrno)
+{
+    int nNone = 0;
+    g_nStdoutErrno.compare_exchange_strong(nNone, nErrno != 0 ? nErrno : EIO);
+}
 
 std::size_t TerminalWidth()
 {
@@ -66,6 +79,21 @@ CConsole::~CConsole()
     ClearProgressLocked();
 }
 
+bool CloseStdout(int& nErrno)
+{
+    // A write that failed before, outside the console, leaves only the
+    // stream's error flag and errno.
+    const int nLastErrno = errno;
+    const bool bFailedBefore = std::ferror(stdout) != 0;
+    errno = 0;
+    if (std::fclose(stdout) != 0)
+        NoteStdoutFailure(errno);
+    else if (bFailedBefore)
+        NoteStdoutFailure(nLastErrno);
+    nErrno = g_nStdoutErrno.load();
+    return nErrno == 0;
+}
+
 bool CConsole::StderrIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
@@ -77,8 +105,15 @@ void CConsole::Print(std::FILE* pStream, const std::string& strText)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     ClearProgressLocked();
-    std::fwrite(strText.data(), 1, strText.size(), pStream);
-    std::fflush(pStream);
+    if (pStream == stdout && g_nStdoutErrno.load() != 0)
+        return;
+    errno = 0;
+    bool bOk = std::fwrite(strText.data(), 1, strText.size(), pStream) == strText.size();
+    bOk = std::fflush(pStream) == 0 && bOk;
+    if (!bOk && pStream == stdout) {
+        NoteStdoutFailure(errno);
+        RequestStop();
+    }
 }
 
 void CConsole::ClearProgressLocked()

@@ -34,6 +34,10 @@ struct ProgressSlot {
 // Milliseconds of the steady clock.
 long long NowMs();
 
+// Flushes and closes stdout at the end of the command. False when anything
+// written to it failed, with nErrno the errno value of the first failure.
+bool CloseStdout(int& nErrno);
+
 class CConsole {
 public:
     // With bProgress a thread shows, on stderr, the progress of any write in
@@ -46,7 +50,8 @@ public:
     CConsole& operator=(const CConsole&) = delete;
 
     // Prints text to pStream (stdout or stderr) in one piece, clearing the
-    // progress line first.
+    // progress line first. Once a write to stdout has failed (a full disk, a
+    // reader gone) nothing more goes there, and a stop is requested.
     void Print(std::FILE* pStream, const std::string& strText);
 
     // True when stderr is a terminal: the only case for a progress line.

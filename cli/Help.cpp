@@ -54,7 +54,8 @@ Example (fields separated by tabs):
 
 render writes one PDF for each INPUT: INPUT with its extension replaced by
 .pdf, or the file that -o names. It prints the name of each PDF written.
-  -o, --output FILE       the PDF file, for a single INPUT (needed for -)
+  -o, --output FILE       the PDF file, for a single INPUT (needed for -);
+                          -o - writes the PDF to standard output
   -j, --jobs N            render N inputs at a time (default 1)
   --color                 draw in colour (default: black, white and grey)
   --encoding cp932|utf-8  the encoding of INPUT (default cp932); UTF-8 is
@@ -69,6 +70,9 @@ render writes one PDF for each INPUT: INPUT with its extension replaced by
                           VELLPDF_OWNER_PASSWORD / VELLPDF_USER_PASSWORD.
                           Passwords are never taken from the command line.
                           A user password needs a different owner password.
+                          The first line must not be empty or hold a NUL
+                          byte, FILE holds at most 4 KiB, and the PDF may not
+                          be written over it.
 INPUT - reads standard input.
 
 check reads each INPUT as render does and lists, one per line, each line the
@@ -81,9 +85,11 @@ While a write takes longer than a second, its progress shows on stderr when
 stderr is a terminal.
 
 Exit status: 0 when every PDF was written (check: every INPUT is clean); 1
-when a write failed or an INPUT could not be read (check: problems found),
-with messages such as "vellpdf: EVP010: ファイルオープンに失敗しました。
-(out.pdf)" on stderr; 2 for a usage error.
+when a write failed, an INPUT could not be read or standard output could not
+be written (check: problems found), with messages such as "vellpdf: EVP010:
+ファイルオープンに失敗しました。 (out.pdf)" on stderr; 2 for a usage error;
+130 or 143 when stopped by SIGINT or SIGTERM, after the jobs have stopped and
+removed their temporary files (a second signal ends it at once).
 )HELP";
 }
 

@@ -1,6 +1,7 @@
 #include "InputFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "Encoding.h"
+#include "Stop.h"
 
 namespace vellcli {
 
@@ -100,30 +102,82 @@ bool DecodeLines(std::string_view bytes, Encoding encoding, CStringArray& lines,
     return true;
 }
 
+namespace {
+
+// Opens strPath for reading; "-" is standard input, which stays open. A
+// FIFO opens without waiting for a writer: ReadSome waits for its bytes.
+int OpenForReading(const std::string& strPath)
+{
+    return strPath == "-" ? STDIN_FILENO : ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+void CloseOpened(int fd)
+{
+    if (fd != STDIN_FILENO) {
+        int nErrno = errno;
+        ::close(fd);
+        errno = nErrno;
+    }
+}
+
+// Reads at most nMax bytes into p: their number, 0 at the end, or -1 with
+// errno set. A wait for bytes (a pipe, a FIFO, a terminal) ends when a stop
+// is requested, with ECANCELED.
+ssize_t ReadSome(int fd, char* p, std::size_t nMax)
+{
+    for (;;) {
+        if (StopRequested()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        // poll skips a negative descriptor.
+        struct pollfd fds[2] = {{fd, POLLIN, 0}, {StopDescriptor(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (fds[1].revents)
+            continue;
+        if (fds[0].revents & POLLNVAL) {
+            errno = EBADF;
+            return -1;
+        }
+        ssize_t n = ::read(fd, p, nMax);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+    }
+}
+
+}  // namespace
+
 bool ReadAll(const std::string& strPath, std::string& strBytes)
 {
     strBytes.clear();
-    int fd = strPath == "-" ? STDIN_FILENO : ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(strPath);
     if (fd < 0)
         return false;
     char buffer[65536];
-    bool bOk = true;
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            strBytes.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            bOk = false;
-            break;
-        }
-    }
-    int nErrno = errno;
-    if (fd != STDIN_FILENO)
-        ::close(fd);
-    errno = nErrno;
-    return bOk;
+    ssize_t n;
+    while ((n = ReadSome(fd, buffer, sizeof buffer)) > 0)
+        strBytes.append(buffer, static_cast<std::size_t>(n));
+    CloseOpened(fd);
+    return n == 0;
+}
+
+bool ReadAtMost(const std::string& strPath, char* pBuffer, std::size_t nMax, std::size_t& nRead)
+{
+    nRead = 0;
+    int fd = OpenForReading(strPath);
+    if (fd < 0)
+        return false;
+    ssize_t n = 1;
+    while (nRead < nMax && (n = ReadSome(fd, pBuffer + nRead, nMax - nRead)) > 0)
+        nRead += static_cast<std::size_t>(n);
+    CloseOpened(fd);
+    return n >= 0;
 }
 
 bool ReadInput(const std::string& strInput, Encoding encoding, CStringArray& lines, std::string& strError,

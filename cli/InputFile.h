@@ -2,6 +2,7 @@
 #ifndef VELLPDF_CLI_INPUTFILE_H
 #define VELLPDF_CLI_INPUTFILE_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,14 @@ bool DecodeLines(std::string_view bytes, Encoding encoding, CStringArray& lines,
 bool ReadInput(const std::string& strInput, Encoding encoding, CStringArray& lines, std::string& strError,
                std::string& strWarning);
 
-// Reads a whole file ("-" for standard input); false with errno set.
+// Reads a whole file ("-" for standard input); false with errno set
+// (ECANCELED when a stop was requested meanwhile). A FIFO or a pipe is
+// waited for only until a stop is requested.
 bool ReadAll(const std::string& strPath, std::string& strBytes);
+
+// Reads as ReadAll does, but at most nMax bytes into pBuffer, and closes the
+// file then: nRead is how many it got.
+bool ReadAtMost(const std::string& strPath, char* pBuffer, std::size_t nMax, std::size_t& nRead);
 
 }  // namespace vellcli
 

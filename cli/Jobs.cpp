@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "Stop.h"
+
 namespace vellcli {
 
 bool RunJobs(std::size_t nCount, int nThreads, CConsole& console, const std::function<JobReport(std::size_t)>& fnJob)
@@ -22,13 +24,20 @@ bool RunJobs(std::size_t nCount, int nThreads, CConsole& console, const std::fun
     auto work = [&] {
         for (std::size_t i = nNextJob++; i < nCount; i = nNextJob++) {
             JobReport report;
+            const bool bRun = !StopRequested();
             try {
-                report = fnJob(i);
+                if (bRun)
+                    report = fnJob(i);
             } catch (const std::exception& e) {
                 report.strErr += std::string("vellpdf: ") + e.what() + "\n";
                 report.bOk = false;
             } catch (...) {
                 report.strErr += "vellpdf: unexpected failure\n";
+                report.bOk = false;
+            }
+            if (!bRun || (!report.bOk && StopRequested())) {
+                // Not run, or failed for the stop: nothing to tell.
+                report = JobReport();
                 report.bOk = false;
             }
             std::lock_guard<std::mutex> lock(mutex);

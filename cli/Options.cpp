@@ -170,10 +170,6 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
                 strError = "option " + strName + " needs a file name";
                 return CommandLine::UsageError;
             }
-            if (strValue == "-") {
-                strError = "the PDF cannot go to standard output; name a file with " + strName;
-                return CommandLine::UsageError;
-            }
             options.strOutput = strValue;
         } else if (is("-j") || is("--jobs")) {
             if (!args.Value(arg, strName, strValue) || !ParseInt(strValue, options.nJobs) || options.nJobs < 1 ||

@@ -13,13 +13,15 @@ enum {
     kExitFailed = 1,  // a write failed, an input could not be read, or check found problems
     kExitUsage = 2    // the command line was wrong; nothing was done
 };
+// Stopped by SIGINT or SIGTERM the command exits with 128 + the signal's
+// number: 130 or 143.
 
 enum class Encoding { Cp932, Utf8 };
 
 struct CliOptions {
     std::string strCommand;           // "render" or "check"
     std::vector<std::string> inputs;  // "-" is standard input
-    std::string strOutput;            // -o; empty: each input's name with .pdf
+    std::string strOutput;            // -o; empty: each input's name with .pdf; "-" is standard output
     bool bColor = false;
     Encoding encoding = Encoding::Cp932;
     int nPermission = -1;             // a VELLPDF_PERMISSION; -1 when not given

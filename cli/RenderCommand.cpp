@@ -1,5 +1,8 @@
 #include "RenderCommand.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -9,6 +12,7 @@
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
+#include "Stop.h"
 #include "WriteJob.h"
 
 namespace vellcli {
@@ -27,14 +31,35 @@ bool SameFile(const std::string& strA, const std::string& strB)
     return !ec && a == b;
 }
 
-// strError for a set of inputs and outputs that would overwrite each other.
+// Whether writing strOutput would write into the file strFile: "-" is
+// standard output, which may have been opened on a regular file.
+bool Overwrites(const std::string& strOutput, const std::string& strFile)
+{
+    if (strFile.empty() || strFile == "-")
+        return false;
+    if (strOutput != "-")
+        return SameFile(strOutput, strFile);
+    struct stat out {}, file {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(strFile.c_str(), &file) == 0 &&
+           out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+}
+
+// strError for a set of inputs and outputs that would overwrite each other
+// or a password file.
 bool CheckOutputs(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
-                  std::string& strError)
+                  const std::vector<std::string>& passwordFiles, std::string& strError)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string strOutput = outputs[i] == "-" ? "<stdout>" : outputs[i];
+        for (const std::string& strFile : passwordFiles) {
+            if (Overwrites(outputs[i], strFile)) {
+                strError = "the PDF " + strOutput + " would overwrite the password file " + strFile;
+                return false;
+            }
+        }
         for (const std::string& strInput : inputs) {
-            if (strInput != "-" && SameFile(outputs[i], strInput)) {
-                strError = "the PDF " + outputs[i] + " would overwrite the input " + strInput;
+            if (Overwrites(outputs[i], strInput)) {
+                strError = "the PDF " + strOutput + " would overwrite the input " + strInput;
                 return false;
             }
         }
@@ -60,12 +85,13 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     WriteOutcome outcome = RunWrite(options, passwords, strOutput, lines, slot, false);
     const VellPDFToolsResult& result = outcome.result;
     if (result.nWritten) {
-        report.strOut = strOutput + "\n";
+        if (strOutput != "-")
+            report.strOut = strOutput + "\n";
         return report;
     }
     report.bOk = false;
     report.strErr += std::string("vellpdf: ") + result.pszCode + ": " + Cp932ToUtf8(result.pszMessage) + " (" +
-                     strOutput + ")\n";
+                     (strOutput == "-" ? "<stdout>" : strOutput) + ")\n";
     if (result.nErrorNo != 0) {
         std::string strWhere = strName;
         if (result.nFailedLineIndex >= 0)
@@ -99,18 +125,19 @@ int RunRender(const CliOptions& options)
         outputs.push_back(options.strOutput.empty() ? PdfNameFor(strInput) : options.strOutput);
     }
     std::string strError;
-    if (!CheckOutputs(options.inputs, outputs, strError))
+    if (!CheckOutputs(options.inputs, outputs, {options.strOwnerPasswordFile, options.strUserPasswordFile},
+                      strError))
         return UsageError(strError);
     Passwords passwords;
     if (!GetPasswords(options, passwords, strError))
-        return UsageError(strError);
+        return StopRequested() ? kExitFailed : UsageError(strError);
 
     const std::size_t nJobs = options.inputs.size();
     std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
     for (std::size_t i = 0; i < nJobs; ++i)
         slots[i].strName = DisplayName(options.inputs[i]);
     CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
-    if (options.nPermission != -1 && passwords.strOwner.empty() && passwords.strUser.empty())
+    if (options.nPermission != -1 && passwords.strOwner.IsEmpty() && passwords.strUser.IsEmpty())
         console.Print(stderr, "vellpdf: warning: --permission applies only to an encrypted PDF; without a "
                               "password the PDF is written unencrypted\n");
 

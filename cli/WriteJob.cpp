@@ -1,6 +1,9 @@
 #include "WriteJob.h"
 
 #include "InputFile.h"
+#include "Stop.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +12,10 @@ namespace vellcli {
 
 namespace {
 
-// libharu's number for a file it cannot open; its detail is errno.
+// libharu's numbers for a file it cannot open and for a failed write; the
+// detail of both is errno.
 const unsigned long kHpdfFileOpenError = 0x1017;
+const unsigned long kHpdfFileIoError = 0x1016;
 
 struct WriteContext {
     ProgressSlot* pSlot;
@@ -40,6 +45,11 @@ void OnPageDrawn(void* pContext, long nDrawn, long nTotal)
     pWrite->pOutcome->nPages = nDrawn;
 }
 
+int ShouldStop(void*)
+{
+    return StopRequested() ? 1 : 0;
+}
+
 }  // namespace
 
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStringArray& lines, JobReport& report,
@@ -67,11 +77,15 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     observer.pfnLineDropped = &OnLineDropped;
     observer.pfnLinesRead = &OnLinesRead;
     observer.pfnPageDrawn = &OnPageDrawn;
+    observer.pfnShouldStop = &ShouldStop;
+    VellPDFToolsOptions toolsOptions;
+    if (strOutput == "-")
+        toolsOptions.nOutputDescriptor = STDOUT_FILENO;
 
     slot.Start();
-    VellPDFToolsWrite(options.bColor ? 1 : 0, strOutput.c_str(), lines,
-                      static_cast<VELLPDF_PERMISSION>(options.nPermission), passwords.strOwner.c_str(),
-                      passwords.strUser.c_str(), &observer, &outcome.result);
+    VellPDFToolsWriteEx(options.bColor ? 1 : 0, strOutput.c_str(), lines,
+                        static_cast<VELLPDF_PERMISSION>(options.nPermission), passwords.strOwner, passwords.strUser,
+                        &observer, &toolsOptions, &outcome.result);
     slot.Finish();
     return outcome;
 }
@@ -82,7 +96,7 @@ std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo
     std::snprintf(szNumber, sizeof szNumber, "0x%04lX", nErrorNo);
     const char* pszName = VellPDFToolsErrorName(nErrorNo);
     std::string strText = std::string("libharu error ") + szNumber + " " + (pszName ? pszName : "(unknown)");
-    if (nErrorNo == kHpdfFileOpenError && nDetailNo != 0)
+    if ((nErrorNo == kHpdfFileOpenError || nErrorNo == kHpdfFileIoError) && nDetailNo != 0)
         strText += std::string(" (") + std::strerror(static_cast<int>(nDetailNo)) + ")";
     else if (nDetailNo != 0)
         strText += " (detail " + std::to_string(nDetailNo) + ")";

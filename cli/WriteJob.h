@@ -33,13 +33,15 @@ struct WriteOutcome {
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStringArray& lines, JobReport& report,
                   ProgressSlot& slot);
 
-// Writes lines into strOutput with the colour mode and permission of
-// options and the given passwords, keeping slot up to date.
+// Writes lines into strOutput ("-": standard output) with the colour mode
+// and permission of options and the given passwords, keeping slot up to
+// date. A stop request ends the write, which then fails.
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
                       const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped);
 
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
-// helps ("(No such file or directory)" for a file that cannot be opened).
+// helps ("(No such file or directory)" for a file that cannot be opened,
+// "(Broken pipe)" for a failed write).
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo);
 
 }  // namespace vellcli

@@ -3,37 +3,91 @@
 // A thin layer over the library: it reads and converts the input, hands the
 // lines to the library's tools interface, and reports what the library says.
 // It reads no record itself.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
 #include <vellpdf/VellPDFTools.h>
 
 #include "CheckCommand.h"
+#include "Console.h"
 #include "Options.h"
 #include "RenderCommand.h"
+#include "Stop.h"
+
+namespace {
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that no file opened later becomes standard input, output or error, where
+// reports would land in it. False when that cannot be done.
+bool OpenStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lower ones are open: this is the lowest free descriptor.
+        int nOpened = ::open("/dev/null", O_RDWR);
+        if (nOpened != fd) {
+            if (nOpened >= 0)
+                ::close(nOpened);
+            return false;
+        }
+    }
+    return true;
+}
+
+int Run(int argc, char** argv)
+{
+    using namespace vellcli;
+    CliOptions options;
+    std::string strError;
+    switch (ParseCommandLine(argc, argv, options, strError)) {
+    case CommandLine::Help:
+        std::fputs(HelpText(), stdout);
+        return kExitOk;
+    case CommandLine::Version:
+        std::printf("vellpdf %s (library %s)\n", VELLPDF_CLI_VERSION, VellPDFToolsVersion());
+        return kExitOk;
+    case CommandLine::UsageError:
+        return UsageError(strError);
+    case CommandLine::Run:
+        break;
+    }
+    return options.strCommand == "render" ? RunRender(options) : RunCheck(options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     using namespace vellcli;
+    if (!OpenStandardDescriptors())
+        return kExitFailed;
+    // A reader of stdout that goes away gives EPIPE, which ends the command
+    // as any failed write does, cleaning up, instead of killing it.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int nStatus = kExitFailed;
     try {
-        CliOptions options;
-        std::string strError;
-        switch (ParseCommandLine(argc, argv, options, strError)) {
-        case CommandLine::Help:
-            std::fputs(HelpText(), stdout);
-            return kExitOk;
-        case CommandLine::Version:
-            std::printf("vellpdf %s (library %s)\n", VELLPDF_CLI_VERSION, VellPDFToolsVersion());
-            return kExitOk;
-        case CommandLine::UsageError:
-            return UsageError(strError);
-        case CommandLine::Run:
-            break;
-        }
-        return options.strCommand == "render" ? RunRender(options) : RunCheck(options);
+        CSignalWatch watch;
+        nStatus = Run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vellpdf: %s\n", e.what());
-        return kExitFailed;
+        nStatus = kExitFailed;
     }
+    int nErrno = 0;
+    if (!CloseStdout(nErrno)) {
+        std::fprintf(stderr, "vellpdf: cannot write to standard output: %s\n", std::strerror(nErrno));
+        if (nStatus == kExitOk)
+            nStatus = kExitFailed;
+    }
+    if (int nSignal = CSignalWatch::Signal())
+        return 128 + nSignal;
+    return nStatus;
 }

@@ -7,15 +7,22 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PdfFile.h"
@@ -28,116 +35,224 @@ namespace {
 using vtest::PdfFile;
 
 struct Result {
-    int status = -1;
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    int signal = 0;   // the signal that ended it, 0 when it exited
+    bool timedOut = false;
     std::string out;
     std::string err;
 };
 
-// Runs the command with args, its environment being this process's without
-// any VELLPDF_ variable, plus env; stdinText is its standard input.
-Result Vellpdf(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-           const std::string& stdinText = "")
-{
-    std::vector<std::string> argStrings = {VELLPDF_CLI_PATH};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings;
-    for (char** p = environ; *p; ++p) {
-        if (std::strncmp(*p, "VELLPDF_", 8) != 0)
-            envStrings.emplace_back(*p);
-    }
-    for (const auto& [name, value] : env)
-        envStrings.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (std::string& s : argStrings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (std::string& s : envStrings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
+// How the command starts: by default each standard descriptor is a pipe to
+// this process, every signal has its default action and none is blocked.
+struct Stdio {
+    std::vector<int> closed;    // of 0, 1 and 2: closed in the command
+    int out = -1;               // when >= 0: the command's stdout instead of a pipe
+    bool ignoreSigint = false;  // SIGINT ignored, as for a shell's background command
+};
 
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    // The command may exit before it reads its input: writing to it must
-    // then fail with EPIPE here instead of killing the test. The command
-    // itself starts with the default SIGPIPE action.
-    signal(SIGPIPE, SIG_IGN);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    if (rc != 0)
-        throw std::runtime_error("posix_spawn failed");
+// Long enough for any run here; a command that hangs fails its test.
+const std::chrono::seconds kPatience(120);
 
-    // Feed stdin and drain both outputs together, so that no pipe fills up.
-    Result result;
-    std::size_t nWritten = 0;
-    int inFd = in[1];
-    if (stdinText.empty()) {
-        close(inFd);
-        inFd = -1;
+// The command, running. Its environment is this process's without any
+// VELLPDF_ variable, plus env.
+class Process {
+public:
+    Process(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+            const Stdio& stdio = {})
+        : deadline_(std::chrono::steady_clock::now() + kPatience)
+    {
+        std::vector<std::string> argStrings = {VELLPDF_CLI_PATH};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<std::string> envStrings;
+        for (char** p = environ; *p; ++p) {
+            if (std::strncmp(*p, "VELLPDF_", 8) != 0)
+                envStrings.emplace_back(*p);
+        }
+        for (const auto& [name, value] : env)
+            envStrings.push_back(name + "=" + value);
+        std::vector<char*> argv, envp;
+        for (std::string& s : argStrings)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        for (std::string& s : envStrings)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        auto closed = [&](int fd) { return std::find(stdio.closed.begin(), stdio.closed.end(), fd) != stdio.closed.end(); };
+        int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+        for (int fd = 0; fd < 3; ++fd) {
+            if (!closed(fd) && !(fd == 1 && stdio.out >= 0) && pipe2(pipes[fd], O_CLOEXEC) != 0)
+                throw std::runtime_error("pipe failed");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd = 0; fd < 3; ++fd) {
+            if (closed(fd))
+                posix_spawn_file_actions_addclose(&actions, fd);
+            else if (fd == 1 && stdio.out >= 0)
+                posix_spawn_file_actions_adddup2(&actions, stdio.out, 1);
+            else
+                posix_spawn_file_actions_adddup2(&actions, pipes[fd][fd == 0 ? 0 : 1], fd);
+        }
+        // The command may exit before it reads its input: writing to it must
+        // then fail with EPIPE here instead of killing the test. The command
+        // itself starts with the default actions and no signal blocked.
+        signal(SIGPIPE, SIG_IGN);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attr, &signals);
+        for (int sig : {SIGPIPE, SIGINT, SIGTERM}) {
+            if (sig != SIGINT || !stdio.ignoreSigint)
+                sigaddset(&signals, sig);
+        }
+        posix_spawnattr_setsigdefault(&attr, &signals);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        // An ignored signal stays ignored in the command: ignored here for
+        // the spawn only.
+        struct sigaction ignore {}, old {};
+        ignore.sa_handler = SIG_IGN;
+        if (stdio.ignoreSigint)
+            sigaction(SIGINT, &ignore, &old);
+        int rc = posix_spawn(&pid_, argv[0], &actions, &attr, argv.data(), envp.data());
+        if (stdio.ignoreSigint)
+            sigaction(SIGINT, &old, nullptr);
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        for (int fd = 0; fd < 3; ++fd) {
+            if (pipes[fd][0] >= 0) {
+                close(pipes[fd][fd == 0 ? 0 : 1]);
+                fds_[fd] = pipes[fd][fd == 0 ? 1 : 0];
+            }
+        }
+        if (rc != 0) {
+            pid_ = -1;
+            throw std::runtime_error("posix_spawn failed");
+        }
     }
-    std::string* sinks[] = {&result.out, &result.err};
-    int fds[] = {out[0], err[0]};
-    int open = 2;
-    while (open > 0 || inFd >= 0) {
+
+    ~Process()
+    {
+        for (int& fd : fds_) {
+            if (fd >= 0)
+                close(fd);
+        }
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The write end of its stdin, -1 once closed.
+    int stdinFd() const { return fds_[0]; }
+
+    // Writes all of text to its stdin, draining its outputs meanwhile so that
+    // no pipe fills up; false when that took too long.
+    bool Feed(const std::string& text)
+    {
+        std::size_t nWritten = 0;
+        while (fds_[0] >= 0 && nWritten < text.size()) {
+            if (!Pump(&text, nWritten))
+                return false;
+        }
+        return true;
+    }
+
+    void CloseStdin()
+    {
+        if (fds_[0] >= 0)
+            close(fds_[0]);
+        fds_[0] = -1;
+    }
+
+    // Feeds stdinText, closes stdin, reads both outputs to their end and
+    // waits for the exit. A command still running after kPatience is killed.
+    Result Finish(const std::string& stdinText = "")
+    {
+        bool bInTime = Feed(stdinText);
+        CloseStdin();
+        std::size_t nNone = 0;
+        while (bInTime && (fds_[1] >= 0 || fds_[2] >= 0))
+            bInTime = Pump(nullptr, nNone);
+        int status = 0;
+        while (bInTime && waitpid(pid_, &status, WNOHANG) == 0) {
+            bInTime = std::chrono::steady_clock::now() < deadline_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!bInTime) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            result_.timedOut = true;
+        }
+        pid_ = -1;
+        if (WIFSIGNALED(status))
+            result_.signal = WTERMSIG(status);
+        result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return result_;
+    }
+
+private:
+    // One round of moving bytes: into stdin from text at nWritten, out of
+    // stdout and stderr. False once the deadline has passed.
+    bool Pump(const std::string* text, std::size_t& nWritten)
+    {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
         pollfd pfd[3];
         int n = 0;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i] >= 0)
-                pfd[n++] = {fds[i], POLLIN, 0};
+        for (int fd = 1; fd < 3; ++fd) {
+            if (fds_[fd] >= 0)
+                pfd[n++] = {fds_[fd], POLLIN, 0};
         }
-        if (inFd >= 0)
-            pfd[n++] = {inFd, POLLOUT, 0};
-        if (poll(pfd, n, -1) < 0)
-            continue;
+        if (text && fds_[0] >= 0)
+            pfd[n++] = {fds_[0], POLLOUT, 0};
+        if (poll(pfd, static_cast<nfds_t>(n), static_cast<int>(left.count())) <= 0)
+            return true;  // the deadline is checked on the next round
         for (int k = 0; k < n; ++k) {
             if (!pfd[k].revents)
                 continue;
-            if (pfd[k].fd == inFd) {
-                ssize_t w = write(inFd, stdinText.data() + nWritten, stdinText.size() - nWritten);
+            if (pfd[k].fd == fds_[0]) {
+                ssize_t w = write(fds_[0], text->data() + nWritten, text->size() - nWritten);
                 if (w > 0)
                     nWritten += static_cast<std::size_t>(w);
-                if (w < 0 || nWritten == stdinText.size()) {
-                    close(inFd);
-                    inFd = -1;
-                }
+                if (w < 0)
+                    CloseStdin();  // the command no longer reads
                 continue;
             }
-            for (int i = 0; i < 2; ++i) {
-                if (pfd[k].fd != fds[i])
+            for (int fd = 1; fd < 3; ++fd) {
+                if (pfd[k].fd != fds_[fd])
                     continue;
-                char buffer[4096];
-                ssize_t r = read(fds[i], buffer, sizeof buffer);
+                char buffer[65536];
+                ssize_t r = read(fds_[fd], buffer, sizeof buffer);
                 if (r > 0) {
-                    sinks[i]->append(buffer, static_cast<std::size_t>(r));
-                } else {
-                    close(fds[i]);
-                    fds[i] = -1;
-                    --open;
+                    (fd == 1 ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(r));
+                } else if (r == 0 || errno != EINTR) {
+                    close(fds_[fd]);
+                    fds_[fd] = -1;
                 }
             }
         }
+        return true;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+
+    pid_t pid_ = -1;
+    int fds_[3] = {-1, -1, -1};  // stdin's write end, stdout's and stderr's read ends
+    std::chrono::steady_clock::time_point deadline_;
+    Result result_;
+};
+
+// Runs the command to its end with stdinText as its standard input.
+Result Vellpdf(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+               const std::string& stdinText = "", const Stdio& stdio = {})
+{
+    Process process(args, env, stdio);
+    return process.Finish(stdinText);
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -319,7 +434,9 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
          2,
          Usage("option --permission needs print, copy, edit, edit-all (comma-separated) or a number")},
         {{"check", "-o", "x.pdf", good}, 2, Usage("check writes no PDF file and takes no -o")},
-        {{"render", good, "--output", "-"}, 2, Usage("the PDF cannot go to standard output; name a file with --output")},
+        {{"render", good, badSize, "--output", "-"},
+         2,
+         Usage("-o names the PDF of a single INPUT; without it each INPUT gets its own")},
         {{"render", good, badSize, "-o", dir.file("one.pdf")},
          2,
          Usage("-o names the PDF of a single INPUT; without it each INPUT gets its own")},
@@ -538,6 +655,494 @@ TEST_F(CliTest, SeveralInputsRenderInParallelEachIntoItsOwnPdf)
     EXPECT_EQ(SplitLines(r.err), std::vector<std::string>{"vellpdf: cannot read " + dir.file("missing.tsv") +
                                                           ": No such file or directory"});
     EXPECT_EQ(OpenPdf(expected[5]).page_count(), 6);
+}
+
+// The names in a folder.
+std::set<std::string> Names(const std::string& path)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The CP932 bytes of an input of nPages pages with a box on each: enough
+// that reading and drawing it takes the command a good while.
+std::string LargeInput(int nPages)
+{
+    std::string text;
+    for (int i = 0; i < nPages; ++i) {
+        text += "■Page\tA4Y\t2970\t2100\n";
+        text += "◆Box\t2000\t2000\t19000\t4000\tPRN_SOLID\tPRN_THIN\t0\t0\t10\n";
+    }
+    return vtest::Cp932(text);
+}
+
+// Waits until done() is true; false when that takes too long.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The number of bytes waiting in the pipe or FIFO fd; -1 when unknown.
+int BytesInPipe(int fd)
+{
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// Waits until the reader of the pipe or FIFO fd has taken every byte in it;
+// false at once when fd is no pipe (closed after the reader went away).
+bool WaitUntilDrained(int fd)
+{
+    int nLeft = -1;
+    return WaitUntil([&] { return (nLeft = BytesInPipe(fd)) <= 0; }) && nLeft == 0;
+}
+
+// A FIFO in the test's folder, held open for reading and writing by the
+// test: a reader of it waits for bytes that never end.
+class HeldFifo {
+public:
+    explicit HeldFifo(const std::string& path) : path_(path)
+    {
+        if (mkfifo(path.c_str(), 0600) != 0 || (fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC)) < 0)
+            throw std::runtime_error("cannot make the FIFO " + path);
+    }
+    ~HeldFifo() { close(fd_); }
+    HeldFifo(const HeldFifo&) = delete;
+    HeldFifo& operator=(const HeldFifo&) = delete;
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// A pipe whose read end is closed: writing to its other end fails (EPIPE).
+class ReaderlessPipe {
+public:
+    ReaderlessPipe()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        close(fds[0]);
+        fd_ = fds[1];
+    }
+    ~ReaderlessPipe() { close(fd_); }
+    ReaderlessPipe(const ReaderlessPipe&) = delete;
+    ReaderlessPipe& operator=(const ReaderlessPipe&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+const std::string kBrokenStdout = "vellpdf: cannot write to standard output: Broken pipe";
+
+TEST_F(CliTest, ClosedStandardDescriptorsNeverReceiveAPdf)
+{
+    // Outputs with a second name are written in place, through a descriptor
+    // held for the whole write; missing inputs among the others make
+    // reports go to stderr while other jobs write.
+    std::vector<std::string> inputs, pdfs, missing;
+    std::vector<std::string> args = {"render", "-j", "16", "--encoding", "utf-8"};
+    for (int i = 0; i < 32; ++i) {
+        const std::string n = std::to_string(i);
+        std::vector<std::string> lines = {"■Document\tOUTLINE"};
+        for (int p = 0; p <= i % 4; ++p) {
+            lines.push_back("■Page\tA4Y\t2970\t2100\t文書" + n + "-" + std::to_string(p));
+            for (int k = 0; k < 20; ++k)
+                lines.push_back("◆Box\t2000\t2000\t19000\t4000\tPRN_SOLID\tPRN_THIN\t0\t0\t10");
+        }
+        inputs.push_back(Input("in" + n + ".tsv", lines, true));
+        pdfs.push_back(dir.file("in" + n + ".pdf"));
+        if (i % 2 == 0) {
+            vtest::WriteFile(pdfs.back(), "");
+            std::filesystem::create_hard_link(pdfs.back(), dir.file("link" + n + ".pdf"));
+        }
+        args.push_back(inputs.back());
+        args.push_back(dir.file("missing" + n + ".tsv"));
+        missing.push_back("vellpdf: cannot read " + args.back() + ": No such file or directory");
+    }
+    std::vector<std::string> goodOnly = {"render", "-j", "16", "--encoding", "utf-8"};
+    goodOnly.insert(goodOnly.end(), inputs.begin(), inputs.end());
+
+    struct Case {
+        std::vector<int> closed;
+        const std::vector<std::string>* args;
+        int status;
+    } cases[] = {
+        {{1, 2}, &args, 1}, {{0, 1, 2}, &args, 1}, {{1}, &args, 1}, {{2}, &args, 1},
+        {{1, 2}, &goodOnly, 0}, {{1}, &goodOnly, 0},
+    };
+    for (const Case& c : cases) {
+        std::string what = "closed:";
+        for (int fd : c.closed)
+            what += " " + std::to_string(fd);
+        if (c.args == &goodOnly)
+            what += ", no missing input";
+        auto isClosed = [&](int fd) { return std::find(c.closed.begin(), c.closed.end(), fd) != c.closed.end(); };
+        Result r = Vellpdf(*c.args, {}, "", Stdio{c.closed, -1});
+        EXPECT_FALSE(r.timedOut) << what;
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+        if (!isClosed(1)) {
+            EXPECT_EQ(SplitLines(r.out), pdfs) << what;
+        }
+        if (!isClosed(2)) {
+            EXPECT_EQ(SplitLines(r.err), c.args == &goodOnly ? std::vector<std::string>{} : missing) << what;
+        }
+        for (std::size_t i = 0; i < pdfs.size(); ++i) {
+            const std::string n = std::to_string(i);
+            PdfFile pdf = OpenPdf(pdfs[i]);
+            ASSERT_EQ(pdf.page_count(), static_cast<int>(i % 4) + 1) << what << " " << pdfs[i];
+            for (int p = 0; p < pdf.page_count(); ++p)
+                EXPECT_EQ(pdf.content(p, "re").size(), 20u) << what << " " << pdfs[i];
+            EXPECT_EQ(pdf.outlines().back().title_utf8, "文書" + n + "-" + std::to_string(i % 4)) << what;
+            EXPECT_TRUE(pdf.warnings().empty()) << what << " " << pdfs[i] << ": " << pdf.warnings().front();
+            if (i % 2 == 0) {
+                EXPECT_EQ(vtest::ReadFile(dir.file("link" + n + ".pdf")), vtest::ReadFile(pdfs[i])) << what;
+            }
+        }
+    }
+}
+
+TEST_F(CliTest, MinusOWritesThePdfToStandardOutput)
+{
+    const std::string owner = "Owner-Kx9q-73";
+    std::string input = Input("in.tsv", kTwoPages);
+    vtest::WriteFile(dir.file("owner.txt"), owner + "\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string stdinText;
+        bool encrypted;
+    } cases[] = {
+        {"a file", {"render", input, "-o", "-"}, "", false},
+        {"standard input", {"render", "-", "--output=-"}, vtest::Cp932(Join(kTwoPages)), false},
+        {"encrypted", {"render", "-o-", input, "--owner-password-file", dir.file("owner.txt")}, "", true},
+    };
+    const std::set<std::string> before = Names(dir.path());
+    for (const Case& c : cases) {
+        Result r = Vellpdf(c.args, {}, c.stdinText);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(Names(dir.path()), before) << c.what << ": only standard output is written";
+        vtest::WriteFile(dir.file("stdout.pdf"), r.out);
+        {
+            PdfFile pdf = OpenPdf(dir.file("stdout.pdf"));
+            EXPECT_EQ(pdf.page_count(), 2) << c.what;
+            EXPECT_EQ(pdf.outlines().size(), 2u) << c.what;
+            EXPECT_EQ(pdf.encryption().encrypted, c.encrypted) << c.what;
+        }
+        EXPECT_EQ(r.out.find(owner), std::string::npos) << c.what;
+        std::filesystem::remove(dir.file("stdout.pdf"));
+    }
+}
+
+TEST_F(CliTest, AFailedWriteToStandardOutputExitsWithOne)
+{
+    std::string input = Input("in.tsv", kTwoPages);
+    std::filesystem::create_directory(dir.file("tmp"));
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> err;
+        bool pdfWritten;
+    } cases[] = {
+        {{"render", input, "-o", "-"},
+         {"vellpdf: EVP020: " + kFatal + " (<stdout>)",
+          "vellpdf: " + input + ": libharu error 0x1016 HPDF_FILE_IO_ERROR (Broken pipe)"},
+         false},
+        // The PDF is written before its name is printed.
+        {{"render", input}, {kBrokenStdout}, true},
+        {{"check", input}, {kBrokenStdout}, false},
+        {{"--help"}, {kBrokenStdout}, false},
+        {{"--version"}, {kBrokenStdout}, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.file("in.pdf"));
+        ReaderlessPipe stdoutPipe;
+        Result r = Vellpdf(c.args, {{"TMPDIR", dir.file("tmp")}}, "", Stdio{{}, stdoutPipe.fd()});
+        EXPECT_EQ(r.signal, 0) << Join(c.args, " ");
+        EXPECT_EQ(r.status, 1) << Join(c.args, " ");
+        EXPECT_EQ(SplitLines(r.err), c.err) << Join(c.args, " ");
+        EXPECT_EQ(vtest::FileExists(dir.file("in.pdf")), c.pdfWritten) << Join(c.args, " ");
+        if (c.pdfWritten) {
+            EXPECT_EQ(OpenPdf(dir.file("in.pdf")).page_count(), 2);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << Join(c.args, " ");
+    }
+}
+
+TEST_F(CliTest, AReaderOfStandardOutputThatGoesAwayStopsTheOtherJobs)
+{
+    std::string small = Input("small.tsv", {"■Page\tA4Y\t2970\t2100"});
+    vtest::WriteFile(dir.file("large.tsv"), LargeInput(20000));
+    // Inputs that never end: their jobs wait for bytes until they are stopped.
+    HeldFifo endless1(dir.file("endless1.tsv"));
+    HeldFifo endless2(dir.file("endless2.tsv"));
+    const std::set<std::string> inputs = Names(dir.path());
+
+    // With one job at a time no other job starts once the first name cannot
+    // be printed; with more, the running ones are stopped, a long write and
+    // endless reads among them.
+    for (const char* jobs : {"1", "3", "4"}) {
+        std::filesystem::remove(dir.file("small.pdf"));
+        ReaderlessPipe stdoutPipe;
+        Result r = Vellpdf({"render", "-j", jobs, small, dir.file("large.tsv"), endless1.path(), endless2.path()},
+                           {}, "", Stdio{{}, stdoutPipe.fd()});
+        ASSERT_FALSE(r.timedOut) << "-j " << jobs << ": the jobs were not stopped";
+        EXPECT_EQ(r.signal, 0) << "-j " << jobs;
+        EXPECT_EQ(r.status, 1) << "-j " << jobs;
+        EXPECT_EQ(SplitLines(r.err), std::vector<std::string>{kBrokenStdout}) << "-j " << jobs;
+        std::set<std::string> expected = inputs;
+        expected.insert("small.pdf");
+        EXPECT_EQ(Names(dir.path()), expected) << "-j " << jobs;
+    }
+}
+
+TEST_F(CliTest, SigintAndSigtermStopTheWorkAndLeaveNothingBehind)
+{
+    const std::string large = LargeInput(20000);
+    std::filesystem::create_directory(dir.file("tmp"));
+    struct Case {
+        int signal;
+        int status;
+    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const Case& s : signals) {
+        for (const char* command : {"render", "check"}) {
+            // While the command waits for more input, and once its input has
+            // ended and it reads the lines and draws.
+            for (bool inputEnded : {false, true}) {
+                std::string what = std::string(command) + " " + strsignal(s.signal) +
+                                   (inputEnded ? " after the input ended" : " while reading");
+                std::vector<std::string> args = {command, "-"};
+                if (std::string(command) == "render")
+                    args.insert(args.end(), {"-o", dir.file("out.pdf")});
+                Process process(args, {{"TMPDIR", dir.file("tmp")}});
+                ASSERT_TRUE(process.Feed(large)) << what;
+                // Every byte taken: the command runs and waits for the end.
+                ASSERT_TRUE(WaitUntilDrained(process.stdinFd())) << what;
+                if (inputEnded)
+                    process.CloseStdin();
+                kill(process.pid(), s.signal);
+                Result r = process.Finish();
+                ASSERT_FALSE(r.timedOut) << what;
+                EXPECT_EQ(r.signal, 0) << what << ": ended by the signal instead of stopping";
+                EXPECT_EQ(r.status, s.status) << what;
+                EXPECT_EQ(r.out, "") << what;
+                EXPECT_EQ(r.err, "") << what;
+                EXPECT_EQ(Names(dir.path()), std::set<std::string>{"tmp"}) << what;
+                EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << what;
+            }
+        }
+    }
+}
+
+TEST_F(CliTest, ASigintIgnoredAtTheStartStaysIgnored)
+{
+    const std::string firstPage = vtest::Cp932("■Page\tA4Y\t2970\t2100\n");
+    Process process({"render", "-", "-o", dir.file("out.pdf")}, {}, Stdio{{}, -1, true});
+    ASSERT_TRUE(process.Feed(firstPage));
+    ASSERT_TRUE(WaitUntilDrained(process.stdinFd()));
+    kill(process.pid(), SIGINT);
+    // Still reading: the rest of the input is taken and written.
+    ASSERT_TRUE(process.Feed(firstPage));
+    ASSERT_TRUE(WaitUntilDrained(process.stdinFd()));
+    Result r = process.Finish();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(OpenPdf(dir.file("out.pdf")).page_count(), 2);
+}
+
+TEST_F(CliTest, ASignalStopsEveryJob)
+{
+    const std::string large = LargeInput(20000);
+    vtest::WriteFile(dir.file("large1.tsv"), large);
+    vtest::WriteFile(dir.file("large2.tsv"), large);
+    HeldFifo endless(dir.file("endless.tsv"));
+    const std::set<std::string> inputs = Names(dir.path());
+
+    Process process({"render", "-j", "3", dir.file("large1.tsv"), endless.path(), dir.file("large2.tsv")});
+    // Once the command has read from the FIFO all three jobs run: two of
+    // them draw their pages.
+    const std::string page = vtest::Cp932("■Page\tA4Y\t2970\t2100\n");
+    ASSERT_EQ(write(endless.fd(), page.data(), page.size()), static_cast<ssize_t>(page.size()));
+    ASSERT_TRUE(WaitUntilDrained(endless.fd()));
+    kill(process.pid(), SIGTERM);
+    Result r = process.Finish();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 143);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Names(dir.path()), inputs);
+}
+
+TEST_F(CliTest, ASecondSignalEndsAWriteThatCannotFinish)
+{
+    std::string input = dir.file("large.tsv");
+    vtest::WriteFile(input, LargeInput(20000));
+    // Standard output is a pipe that nobody reads: the PDF, far larger than
+    // the pipe, cannot be written to its end, and a stop request cannot end
+    // the write.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    Process process({"render", input, "-o", "-"}, {}, Stdio{{}, fds[1]});
+    close(fds[1]);
+    const int nCapacity = fcntl(fds[0], F_GETPIPE_SZ);
+    EXPECT_TRUE(WaitUntil([&] { return BytesInPipe(fds[0]) >= nCapacity; }));
+    // SIGINT is taken first (the lower number) and asks for a stop; SIGTERM
+    // then ends the command.
+    kill(process.pid(), SIGINT);
+    kill(process.pid(), SIGTERM);
+    Result r = process.Finish();
+    close(fds[0]);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 143);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"large.tsv"});
+}
+
+TEST_F(CliTest, PasswordFilesThatCannotHoldAPasswordAreUsageErrors)
+{
+    std::string input = Input("in.tsv", kTwoPages);
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string file = dir.file("password.txt");
+    const std::string blank = "the password file " + file + " starts with an empty line; its first line is the password";
+    const std::string large = "the password file " + file + " is larger than 4 KiB (4096 bytes)";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"empty", "", "the password file " + file + " is empty"},
+        {"LF", "\n", blank},
+        {"CRLF", "\r\n", blank},
+        {"CR at the end", "\r", blank},
+        {"an empty first line", "\nS3cret\n", blank},
+        {"a NUL byte", std::string("S3c\0ret\n", 8), "the password in " + file + " holds a NUL byte"},
+        {"4097 bytes", std::string(4096, 'S') + "\n", large},
+        {"1 MiB", "S3cret\n" + std::string(1 << 20, 'S'), large},
+    };
+    for (const Case& c : cases) {
+        vtest::WriteFile(file, c.bytes);
+        for (const char* command : {"render", "check"}) {
+            for (const char* option : {"--owner-password-file", "--user-password-file"}) {
+                Result r = Vellpdf({command, input, option, file}, {{"TMPDIR", dir.file("tmp")}});
+                EXPECT_EQ(r.status, 2) << c.what << " " << command << " " << option;
+                EXPECT_EQ(SplitLines(r.err), Usage(c.message)) << c.what << " " << command << " " << option;
+                EXPECT_EQ(r.out, "") << c.what;
+                EXPECT_EQ(r.err.find("S3c"), std::string::npos) << c.what;
+            }
+        }
+        EXPECT_FALSE(vtest::FileExists(dir.file("in.pdf"))) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << c.what;
+    }
+
+    // 4096 bytes are allowed; what follows the first line is not read as
+    // part of the password.
+    vtest::WriteFile(file, "S3cret\n" + std::string(4088, '\0') + "\n");
+    Result r = Vellpdf({"render", input, "--user-password-file", file}, {{"VELLPDF_OWNER_PASSWORD", "Owner-1"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(OpenPdf(dir.file("in.pdf"), "S3cret").page_count(), 2);
+    EXPECT_THROW(PdfFile(dir.file("in.pdf"), "S3cret\n"), std::runtime_error);
+}
+
+TEST_F(CliTest, APasswordFileThatNeverEndsIsReadNoFurtherThanTheLimit)
+{
+    std::string input = Input("in.tsv", kTwoPages);
+    const std::string fifo = dir.file("password.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN);
+
+    // Writes until the command closes its end, or 64 MiB at most.
+    const std::size_t kMost = std::size_t(64) << 20;
+    std::size_t nWritten = 0;
+    int nWriteErrno = 0;
+    std::thread writer([&] {
+        auto deadline = std::chrono::steady_clock::now() + kPatience;
+        int fd;
+        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // no reader yet
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETFL, 0);
+        const std::string chunk(65536, 'S');
+        while (nWritten < kMost) {
+            ssize_t w = write(fd, chunk.data(), chunk.size());
+            if (w < 0) {
+                nWriteErrno = errno;
+                break;
+            }
+            nWritten += static_cast<std::size_t>(w);
+        }
+        close(fd);
+    });
+    Result r = Vellpdf({"render", input, "--owner-password-file", fifo});
+    writer.join();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(SplitLines(r.err), Usage("the password file " + fifo + " is larger than 4 KiB (4096 bytes)"));
+    EXPECT_EQ(nWriteErrno, EPIPE) << "the command read " << nWritten << " bytes";
+    EXPECT_LT(nWritten, std::size_t(1) << 20);
+    EXPECT_FALSE(vtest::FileExists(dir.file("in.pdf")));
+}
+
+TEST_F(CliTest, RefusesToWriteThePdfOverAPasswordFile)
+{
+    std::string input = Input("in.tsv", kTwoPages);
+    const std::string password = "Owner-Kx9q-73\n";
+    const std::string file = dir.file("password.txt");
+    vtest::WriteFile(file, password);
+    std::filesystem::create_hard_link(file, dir.file("hard-link.pdf"));
+    std::filesystem::create_symlink(file, dir.file("symlink.pdf"));
+    struct Case {
+        std::string output;
+        std::string option;
+        std::string passwordFile;
+    } cases[] = {
+        {file, "--owner-password-file", file},
+        {dir.path() + "/./password.txt", "--user-password-file", file},
+        {dir.file("hard-link.pdf"), "--owner-password-file", file},
+        {dir.file("symlink.pdf"), "--user-password-file", file},
+        {file, "--owner-password-file", dir.file("symlink.pdf")},
+        // By name, where the path does not lead to a file (yet).
+        {dir.file("none/../password.txt"), "--owner-password-file", file},
+        {dir.file("absent.txt"), "--owner-password-file", dir.file("absent.txt")},
+    };
+    for (const Case& c : cases) {
+        Result r = Vellpdf({"render", input, "-o", c.output, c.option, c.passwordFile},
+                           {{"VELLPDF_OWNER_PASSWORD", "Owner-1"}});
+        EXPECT_EQ(r.status, 2) << c.output;
+        EXPECT_EQ(SplitLines(r.err),
+                  Usage("the PDF " + c.output + " would overwrite the password file " + c.passwordFile))
+            << c.output;
+        EXPECT_EQ(vtest::ReadFile(file), password) << c.output;
+    }
+    EXPECT_FALSE(vtest::FileExists(dir.file("absent.txt")));
+
+    // Standard output opened on the password file or on the input (">>").
+    for (const std::string& target : {file, input}) {
+        const std::string before = vtest::ReadFile(target);
+        int fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        Result r = Vellpdf({"render", input, "-o", "-", "--owner-password-file", file}, {}, "", Stdio{{}, fd});
+        close(fd);
+        EXPECT_EQ(r.status, 2) << target;
+        EXPECT_EQ(SplitLines(r.err), Usage("the PDF <stdout> would overwrite the " +
+                                           std::string(target == file ? "password file " : "input ") + target));
+        EXPECT_EQ(vtest::ReadFile(target), before) << target;
+    }
 }
 
 }  // namespace
