@@ -61,11 +61,15 @@ render writes one PDF for each INPUT: INPUT with its extension replaced by
   --encoding cp932|utf-8  the encoding of INPUT (default cp932); UTF-8 is
                           converted to CP932, and a character that CP932
                           lacks is an error naming its line and column
+  --compress              compress the PDF's streams (Flate)
+  --encryption aes-256|rc4-128
+                          how a password encrypts the PDF (default aes-256,
+                          through libqpdf; rc4-128 as the file writer does)
   --permission LIST       what an encrypted PDF allows: print, copy, edit,
                           edit-all, comma-separated, or libharu's number;
                           without it the library's default applies
   --owner-password-file FILE, --user-password-file FILE
-                          encrypt the PDF (RC4, 128-bit key) with the first
+                          encrypt the PDF (see --encryption) with the first
                           line of FILE as the owner or user password; or set
                           VELLPDF_OWNER_PASSWORD / VELLPDF_USER_PASSWORD.
                           Passwords are never taken from the command line.

@@ -190,6 +190,25 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
                 strError = "unknown encoding '" + strValue + "' (use cp932 or utf-8)";
                 return CommandLine::UsageError;
             }
+        } else if (is("--compress")) {
+            if (arg.size() != strName.size()) {
+                strError = "option " + strName + " takes no value";
+                return CommandLine::UsageError;
+            }
+            options.bCompress = true;
+        } else if (is("--encryption")) {
+            if (!args.Value(arg, strName, strValue)) {
+                strError = "option --encryption needs aes-256 or rc4-128";
+                return CommandLine::UsageError;
+            }
+            if (strcasecmp(strValue.c_str(), "aes-256") == 0) {
+                options.bAes256 = true;
+            } else if (strcasecmp(strValue.c_str(), "rc4-128") == 0) {
+                options.bAes256 = false;
+            } else {
+                strError = "unknown encryption '" + strValue + "' (use aes-256 or rc4-128)";
+                return CommandLine::UsageError;
+            }
         } else if (is("--permission")) {
             if (!args.Value(arg, strName, strValue) || !ParsePermission(strValue, options.nPermission)) {
                 strError = "option --permission needs print, copy, edit, edit-all (comma-separated) or a number";

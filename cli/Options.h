@@ -28,6 +28,8 @@ struct CliOptions {
     std::string strOwnerPasswordFile;
     std::string strUserPasswordFile;
     int nJobs = 1;
+    bool bCompress = false;           // --compress
+    bool bAes256 = true;              // --encryption aes-256 (the default) or rc4-128
 };
 
 enum class CommandLine { Run, Help, Version, UsageError };

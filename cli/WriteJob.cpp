@@ -81,6 +81,8 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     VellPDFToolsOptions toolsOptions;
     if (strOutput == "-")
         toolsOptions.nOutputDescriptor = STDOUT_FILENO;
+    toolsOptions.bCompress = options.bCompress ? 1 : 0;
+    toolsOptions.nEncryption = options.bAes256 ? VELLPDF_TOOLS_AES_256 : VELLPDF_TOOLS_RC4_128;
 
     slot.Start();
     VellPDFToolsWriteEx(options.bColor ? 1 : 0, strOutput.c_str(), lines,

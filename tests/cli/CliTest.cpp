@@ -430,6 +430,8 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
         {{"render", "--frobnicate=1", good}, 2, Usage("unknown option --frobnicate")},
         {{"render", "-j", "0", good}, 2, Usage("option -j needs a number of jobs from 1 to 1024")},
         {{"render", "--encoding", "latin1", good}, 2, Usage("unknown encoding 'latin1' (use cp932 or utf-8)")},
+        {{"render", "--encryption", "aes-128", good}, 2, Usage("unknown encryption 'aes-128' (use aes-256 or rc4-128)")},
+        {{"render", "--compress=yes", good}, 2, Usage("option --compress takes no value")},
         {{"render", "--permission", "print,fly", good},
          2,
          Usage("option --permission needs print, copy, edit, edit-all (comma-separated) or a number")},
@@ -496,6 +498,7 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
         std::map<std::string, std::string> env;
         std::string openWith;   // the password the PDF must open with
         std::string refusedBy;  // a password that must not open it
+        int R = 6;              // AES-256 unless rc4-128 is asked for
     } cases[] = {
         {"owner from a file", {"--owner-password-file", dir.file("owner.txt")}, {}, "", ""},
         {"owner from the environment", {}, {{"VELLPDF_OWNER_PASSWORD", owner}}, "", ""},
@@ -509,6 +512,17 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
          {{"VELLPDF_OWNER_PASSWORD", owner}, {"VELLPDF_USER_PASSWORD", "from-env"}},
          user,
          "from-env"},
+        {"RC4 as the file writer, compressed",
+         {"--encryption", "rc4-128", "--compress", "--user-password-file", dir.file("user.txt")},
+         {{"VELLPDF_OWNER_PASSWORD", owner}},
+         user,
+         "wrong",
+         3},
+        {"AES-256 asked for, compressed",
+         {"--encryption=AES-256", "--compress", "--owner-password-file", dir.file("owner.txt")},
+         {},
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"render", input, "-o", out, "--permission", "print,copy"};
@@ -519,8 +533,8 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
         PdfFile pdf = OpenPdf(out, c.openWith);
         EXPECT_EQ(pdf.page_count(), 2) << c.what;
         EXPECT_TRUE(pdf.encryption().encrypted) << c.what;
-        EXPECT_EQ(pdf.encryption().R, 3) << c.what;
-        EXPECT_EQ(pdf.encryption().key_bits, 128) << c.what;
+        EXPECT_EQ(pdf.encryption().R, c.R) << c.what;
+        EXPECT_EQ(pdf.encryption().key_bits, c.R == 6 ? 256 : 128) << c.what;
         EXPECT_EQ(pdf.encryption().P & (4 | 8 | 16 | 32), 4 | 16) << c.what;
         if (!c.refusedBy.empty()) {
             EXPECT_THROW(PdfFile(out, c.refusedBy), std::runtime_error) << c.what;
