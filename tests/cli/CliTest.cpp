@@ -34,6 +34,20 @@ namespace {
 
 using vtest::PdfFile;
 
+// Every command run here, and every test folder, lives in one folder of
+// this program's own: `check` makes its trial files in $TMPDIR.
+class OwnTmpdir : public ::testing::Environment {
+public:
+    OwnTmpdir()
+    {
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+
+private:
+    vtest::TempDir dir_;
+};
+::testing::Environment* const g_pOwnTmpdir = ::testing::AddGlobalTestEnvironment(new OwnTmpdir);
+
 struct Result {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     int signal = 0;   // the signal that ended it, 0 when it exited
@@ -65,8 +79,10 @@ public:
         argStrings.insert(argStrings.end(), args.begin(), args.end());
         std::vector<std::string> envStrings;
         for (char** p = environ; *p; ++p) {
-            if (std::strncmp(*p, "VELLPDF_", 8) != 0)
-                envStrings.emplace_back(*p);
+            std::string entry = *p;
+            std::string name = entry.substr(0, entry.find('='));
+            if (name.compare(0, 8, "VELLPDF_") != 0 && env.count(name) == 0)
+                envStrings.push_back(entry);
         }
         for (const auto& [name, value] : env)
             envStrings.push_back(name + "=" + value);
