@@ -26,6 +26,7 @@ struct CliOptions {
     std::string strOwnerPasswordFile;
     std::string strUserPasswordFile;
     int nJobs = 1;
+    unsigned long long nMaxImageBytes = 0;  // --max-image-bytes; 0: the library's default
 };
 
 enum class CommandLine { Run, Help, Version, UsageError };

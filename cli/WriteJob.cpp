@@ -68,12 +68,24 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     observer.pfnLinesRead = &OnLinesRead;
     observer.pfnPageDrawn = &OnPageDrawn;
 
+    VellPDFToolsOptions writeOptions;
+    writeOptions.nMaxImageBytes = options.nMaxImageBytes;
+
     slot.Start();
-    VellPDFToolsWrite(options.bColor ? 1 : 0, strOutput.c_str(), lines,
-                      static_cast<VELLPDF_PERMISSION>(options.nPermission), passwords.strOwner.c_str(),
-                      passwords.strUser.c_str(), &observer, &outcome.result);
+    VellPDFToolsWriteEx(options.bColor ? 1 : 0, strOutput.c_str(), lines,
+                        static_cast<VELLPDF_PERMISSION>(options.nPermission), passwords.strOwner.c_str(),
+                        passwords.strUser.c_str(), &observer, &writeOptions, &outcome.result);
     slot.Finish();
     return outcome;
+}
+
+std::string DescribeFailure(const VellPDFToolsResult& result)
+{
+    if (result.szReason[0])
+        return result.szReason;
+    if (result.nErrorNo != 0)
+        return DescribeLibharuError(result.nErrorNo, result.nDetailNo);
+    return std::string();
 }
 
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo)

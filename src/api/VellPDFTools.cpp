@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "api/VellErrors.h"
 #include "hpdf/HPdfErrorNames.h"
@@ -64,12 +65,16 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
     VellPDFToolsOptions options;
     if (pOptions && pOptions->nSize >= offsetof(VellPDFToolsOptions, nOutputDescriptor) + sizeof(int))
         options.nOutputDescriptor = pOptions->nOutputDescriptor;
+    if (pOptions &&
+        pOptions->nSize >= offsetof(VellPDFToolsOptions, nMaxImageBytes) + sizeof(pOptions->nMaxImageBytes))
+        options.nMaxImageBytes = pOptions->nMaxImageBytes;
 
     VellPDFToolsResult result;
     CToolsObserver observer(pObserver);
     CPDFWriter writer;
     writer.SetObserver(&observer);
     writer.SetOutputDescriptor(options.nOutputDescriptor);
+    writer.SetMaxImageBytes(options.nMaxImageBytes);
     result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
     if (!result.nWritten) {
         // The reports of CVellPDFFileWriter1::Write.
@@ -83,6 +88,7 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
         result.nErrorNo = writer.GetErrorNo();
         result.nDetailNo = writer.GetDetailNo();
         result.nFailedLineIndex = observer.GetFailedLine();
+        std::snprintf(result.szReason, sizeof result.szReason, "%s", writer.GetFailureReason());
     }
     if (pResult)
         *pResult = result;

@@ -7,6 +7,8 @@
 
 #include <hpdf.h>
 
+#include <cstdint>
+
 #include <vellpdf/CString.h>
 
 #include "hpdf/HPdfEncoder.h"
@@ -33,12 +35,18 @@ public:
     HPdfOutline CreateOutline(const CString& strTitle, HPdfEncoder encoder);
     HPdfEncoder GetEncoder(const CString& strEncodingName);
     HPdfFont GetFont(const CString& strFontName, const char* pszEncodingName);
-    // A file that cannot be opened fails with HPDF_FILE_OPEN_ERROR and the
-    // errno value, as libharu reports it. A file that is not a JPEG, or
-    // whose header is truncated or damaged, fails with HPDF_INVALID_JPEG_DATA
-    // before libharu sees it: libharu returns no image and no error for the
-    // first kind and embeds the second as it is.
-    HPdfImage LoadJpegImageFromFile(const CString& strFileName);
+    // A JPEG file held in memory, embedded as it is. libharu reads only the
+    // header (returning no image and no error for data that does not start
+    // with a JPEG marker: that fails with HPDF_INVALID_JPEG_DATA here), so
+    // the caller checks the data first.
+    HPdfImage LoadJpegImageFromMem(const uint8_t* pData, uint32_t nSize);
+    // Samples of nBitsPerComponent bits, rows from the top without padding:
+    // nWidth * nHeight * (1 for grey, 3 for RGB, 4 for CMYK) bytes at 8 bits.
+    HPdfImage LoadRawImageFromMem(const uint8_t* pData, uint32_t nWidth, uint32_t nHeight, HPDF_ColorSpace nSpace,
+                                  uint32_t nBitsPerComponent);
+    // HPDF_COMP_NONE, or libharu's flags of what to compress; images loaded
+    // while HPDF_COMP_IMAGE is set are written with the Flate filter.
+    void SetCompressionMode(unsigned nMode);
     // Writes the document to the file through COutputFile. A file that
     // cannot be opened or created fails with HPDF_FILE_OPEN_ERROR, one that
     // cannot be written (a full disk, an I/O error, a reader gone) with

@@ -4,7 +4,10 @@
 #include <new>
 #include <string_view>
 
+#include <cstdio>
+
 #include "hpdf/HPdfException.h"
+#include "image/ImageFault.h"
 #include "platform/COutputFile.h"
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemBox.h"
@@ -95,6 +98,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
     m_nError = kErrorNone;
     m_nErrorNo = 0;
     m_nDetailNo = 0;
+    m_szReason[0] = '\0';
     int nResult = 1;
 
     std::unique_ptr<CPdfItemDoc> pDoc;
@@ -114,6 +118,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
     INT_PTR nLineAtWork = -1;
     try {
         pDoc->SetObserver(m_pObserver);
+        pDoc->SetMaxImageBytes(m_nMaxImageBytes);
         CPdfItemPage* pPage = nullptr;
         const INT_PTR nLines = lines.GetSize();
         for (INT_PTR i = 0; i < nLines; ++i) {
@@ -132,6 +137,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
             if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
                 pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
                 pDoc->SetObserver(m_pObserver);
+                pDoc->SetMaxImageBytes(m_nMaxImageBytes);
                 pPage = nullptr;
             } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
                 pPage = static_cast<CPdfItemPage*>(pItem);
@@ -165,6 +171,17 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         m_nDetailNo = e->GetDetailNo();
         if (m_nErrorNo == HPDF_FILE_OPEN_ERROR)
             m_nError = kErrorFile;
+        e->Delete();
+        nResult = 0;
+    } catch (CImageException* e) {
+        // A file that cannot be opened is a file error, as when libharu
+        // opened image files itself: its error number, errno as the detail.
+        if (e->GetFault() == ImageFault::CannotOpen) {
+            m_nError = kErrorFile;
+            m_nErrorNo = HPDF_FILE_OPEN_ERROR;
+            m_nDetailNo = static_cast<uint32_t>(e->GetErrno());
+        }
+        std::snprintf(m_szReason, sizeof m_szReason, "%s", e->GetReason());
         e->Delete();
         nResult = 0;
     } catch (CException* e) {

@@ -10,7 +10,10 @@
 #include <vellpdf/CIDPDF.h>
 #include <vellpdf/CString.h>
 
+#include <cstdint>
+
 #include "hpdf/HPdfDoc.h"
+#include "render/CImageStore.h"
 #include "render/CPdfItem.h"
 
 class COutputFile;
@@ -44,6 +47,11 @@ public:
     // libharu looks fonts up by name, and every string item needs one.
     HPdfFont GetFont(const char* pszFontName, const char* pszEncodingName);
     int GetPageMode() const { return m_nPageMode; }
+    // The image object of a file, one per distinct file of the document
+    // (see CImageStore).
+    HPdfImage GetImage(const CString& strFileName) { return m_images.Get(strFileName); }
+    // The size cap of image files and their decoded pixels; 0 is the default.
+    void SetMaxImageBytes(uint64_t nMaxBytes) { m_images.SetMaxBytes(nMaxBytes); }
 
     // Observer that hears each page drawn, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
@@ -59,6 +67,7 @@ private:
     // Destroyed before the base class deletes the pages, which only borrow
     // libharu handles.
     HPdfDoc m_doc;
+    CImageStore m_images{m_doc};
     int m_nPageMode;
     CWriteObserver* m_pObserver = nullptr;
     const CPdfItem* m_pDrawing = nullptr;
