@@ -47,12 +47,14 @@ const char* const kUsage =
     "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
     "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
     "  --reps N   runs per variant (default 5, 3 with --quick)\n"
-    "  --only T   only the workloads (kind:size) whose name contains T\n"
+    "  --only T   only the workloads (kind:size) whose name contains T, or\n"
+    "             one of the comma-separated texts of T\n"
     "             (\"batch\": only the batch)\n"
     "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
     "  --keep     keep the PDF files\n"
     "  --run      one write in this process, for profilers: WORKLOAD is\n"
-    "             ledger:N, dense:N, text:N or object:N; VARIANT is baseline,\n"
+    "             ledger:N, logo:N (the ledger with a PNG logo on every page),\n"
+    "             dense:N, text:N or object:N; VARIANT is baseline,\n"
     "             writer or object\n";
 
 enum Variant { kBaseline, kWriter, kObject };
@@ -61,13 +63,15 @@ const char* const kVariantNames[] = {"baseline", "writer", "object"};
 // One workload with everything its variants need, made before any timing.
 struct Prepared {
     std::string strWorkload;
+    bench::Logo logo;
     bench::Workload workload;
     CStringArray lines;
     std::unique_ptr<bench::Baseline> pBaseline;
     CLPVell<CVellPDFDocument1> doc;
 };
 
-std::unique_ptr<Prepared> Prepare(const std::string& strWorkload)
+// strDir: where a workload's image files are written.
+std::unique_ptr<Prepared> Prepare(const std::string& strWorkload, const std::string& strDir)
 {
     std::string::size_type nColon = strWorkload.find(':');
     if (nColon == std::string::npos)
@@ -84,10 +88,13 @@ std::unique_ptr<Prepared> Prepare(const std::string& strWorkload)
         p->workload = bench::MakeDensePage(n);
     else if (strKind == "text")
         p->workload = bench::MakeTextHeavy(n);
-    else
+    else if (strKind == "logo") {
+        p->logo = bench::WriteLogo(strDir + "/logo.png");
+        p->workload = bench::MakeLogoLedger(n, p->logo);
+    } else
         throw std::runtime_error("unknown workload: " + strWorkload);
     bench::ToLines(p->workload, p->lines);
-    p->pBaseline.reset(new bench::Baseline(p->workload));
+    p->pBaseline.reset(new bench::Baseline(p->workload, p->logo.strPath.empty() ? nullptr : &p->logo));
     if (p->workload.bObjects)
         p->doc = bench::ToDocument(p->workload);
     return p;
@@ -221,6 +228,7 @@ struct Result {
     bool bOk = true;
     bool bSame = true;        // output equal to the baseline's
     bool bPeakReset = true;
+    long long nFileBytes = 0;  // size of the PDF file
 };
 
 struct Row {
@@ -252,8 +260,11 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
             r.times.push_back(s.fSeconds);
             r.cpus.push_back(s.fUserSeconds + s.fSystemSeconds);
             r.nPeakKB = std::max(r.nPeakKB, s.nPeakKB - s.nRssBeforeKB);
-            if (nRep == 0)
+            if (nRep == 0) {
                 firstPaths[v] = strPath;
+                std::ifstream file(strPath, std::ios::binary | std::ios::ate);
+                r.nFileBytes = file ? static_cast<long long>(file.tellg()) : -1;
+            }
             else if (!bKeep)
                 std::remove(strPath.c_str());
         }
@@ -385,7 +396,7 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         const Result& writer = row.results.at(kWriter);
         double fTime = PairedRatio(writer.times, base.times);
         double fMem = static_cast<double>(writer.nPeakKB) / static_cast<double>(base.nPeakKB);
-        if (row.strWorkload.compare(0, 7, "ledger:") == 0)
+        if (row.strWorkload.compare(0, 7, "ledger:") == 0 || row.strWorkload.compare(0, 5, "logo:") == 0)
             std::printf("  %-24s whole write <= 1.10 x baseline: %.3f %s\n", row.strName.c_str(), fTime,
                         fTime <= 1.10 ? "met" : "NOT met");
         auto it = row.results.find(kObject);
@@ -396,6 +407,37 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         }
         std::printf("  %-24s peak memory <= 1.3 x baseline: %.2f %s\n", row.strName.c_str(), fMem,
                     fMem <= 1.3 ? "met" : "NOT met");
+    }
+    // A logo on every page costs one image and a placement per page: the
+    // PDF grows by what one page with the logo adds, plus a small placement
+    // (content operators and a resource entry) for every further page, and
+    // the write takes at most 5 % longer than the ledger's.
+    std::map<int, const Row*> ledgers, logos;
+    for (const Row& row : rows) {
+        int n = std::atoi(row.strWorkload.c_str() + row.strWorkload.find(':') + 1);
+        if (row.strWorkload.compare(0, 7, "ledger:") == 0)
+            ledgers[n] = &row;
+        else if (row.strWorkload.compare(0, 5, "logo:") == 0)
+            logos[n] = &row;
+    }
+    auto one = logos.find(1);
+    for (const auto& entry : logos) {
+        auto ledger = ledgers.find(entry.first);
+        if (entry.first == 1 || ledger == ledgers.end() || one == logos.end() || ledgers.find(1) == ledgers.end())
+            continue;
+        const Result& logo = entry.second->results.at(kWriter);
+        const Result& plain = ledger->second->results.at(kWriter);
+        const long long nFirst = one->second->results.at(kWriter).nFileBytes -
+                                 ledgers[1]->results.at(kWriter).nFileBytes;
+        const long long nExtra = logo.nFileBytes - plain.nFileBytes;
+        const double fPerPage = static_cast<double>(nExtra - nFirst) / (entry.first - 1);
+        const double kMaxPlacement = 128.0;  // bytes
+        std::printf("  %-24s PDF <= ledger + one logo + placements: %lld = %lld + %lld + %d x %.1f bytes %s\n",
+                    entry.second->strName.c_str(), logo.nFileBytes, plain.nFileBytes, nFirst, entry.first - 1,
+                    fPerPage, fPerPage <= kMaxPlacement ? "met" : "NOT met");
+        const double fTime = PairedRatio(logo.times, plain.times);
+        std::printf("  %-24s write time <= 1.05 x ledger's: %.3f %s\n", entry.second->strName.c_str(), fTime,
+                    fTime <= 1.05 ? "met" : "NOT met");
     }
     auto it = spreads.find(kWriter);
     if (it != spreads.end()) {
@@ -505,6 +547,21 @@ void MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
     }
 }
 
+// Whether the workload's name contains one of the comma-separated texts of
+// --only (all are selected without it).
+bool Selected(const std::string& strWorkload, const std::string& strOnly)
+{
+    std::string::size_type nStart = 0;
+    for (;;) {
+        std::string::size_type nComma = strOnly.find(',', nStart);
+        if (strWorkload.find(strOnly.substr(nStart, nComma - nStart)) != std::string::npos)
+            return true;
+        if (nComma == std::string::npos)
+            return false;
+        nStart = nComma + 1;
+    }
+}
+
 std::string MakeTempDir()
 {
     const char* pszTmp = std::getenv("TMPDIR");
@@ -527,12 +584,12 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
         nVariant = kObject;
     else
         throw std::runtime_error("unknown variant: " + strVariant);
-    std::unique_ptr<Prepared> p = Prepare(strWorkload);
-    if (nVariant == kObject && !p->workload.bObjects)
-        throw std::runtime_error("only object:N workloads have an object variant");
     bool bOwnDir = strDir.empty();
     if (bOwnDir)
         strDir = MakeTempDir();
+    std::unique_ptr<Prepared> p = Prepare(strWorkload, strDir);
+    if (nVariant == kObject && !p->workload.bObjects)
+        throw std::runtime_error("only object:N workloads have an object variant");
     std::string strPath = strDir + "/run.pdf";
     Sample s = MeasureHere(*p, nVariant, strPath);
     std::printf("%s %s: %zu lines, %.1f ms (user %.1f, system %.1f; %ld page faults), peak +%.1f MB%s\n",
@@ -541,6 +598,8 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
                 static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 1024.0, s.bOk ? "" : ", FAILED");
     if (bOwnDir) {
         std::remove(strPath.c_str());
+        if (!p->logo.strPath.empty())
+            std::remove(p->logo.strPath.c_str());
         ::rmdir(strDir.c_str());
     }
     return s.bOk ? 0 : 1;
@@ -578,10 +637,12 @@ int Main(int argc, char** argv)
 
     std::vector<std::string> workloads;
     if (bQuick)
-        workloads = {"ledger:200", "dense:112", "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
+        workloads = {"ledger:1",   "logo:1",     "ledger:200",   "logo:200", "dense:112",
+                     "dense:1000", "dense:10000", "dense:100000", "text:20",  "object:200"};
     else
-        workloads = {"ledger:200",   "ledger:2000",   "dense:112", "dense:1000", "dense:10000",
-                 "dense:100000", "dense:1000000", "text:200",  "object:200", "object:2000"};
+        workloads = {"ledger:1",   "logo:1",      "ledger:200",   "ledger:2000",   "logo:2000",  "dense:112",
+                     "dense:1000", "dense:10000", "dense:100000", "dense:1000000", "text:200",   "object:200",
+                     "object:2000"};
 
     bool bOwnDir = strDir.empty();
     if (bOwnDir)
@@ -596,12 +657,14 @@ int Main(int argc, char** argv)
     std::vector<Row> rows;
     bool bAllOk = true;
     for (const std::string& strWorkload : workloads) {
-        if (strWorkload.find(strOnly) == std::string::npos)
+        if (!Selected(strWorkload, strOnly))
             continue;
-        std::unique_ptr<Prepared> p = Prepare(strWorkload);
+        std::unique_ptr<Prepared> p = Prepare(strWorkload, strDir);
         // The largest workloads take a while: fewer runs.
         int n = bench::LineCount(p->workload) > 500000 ? std::min(nReps, 3) : nReps;
         rows.push_back(Measure(*p, n, strDir, bKeep));
+        if (!p->logo.strPath.empty() && !bKeep)
+            std::remove(p->logo.strPath.c_str());
         PrintRow(rows.back());
         for (const auto& entry : rows.back().results) {
             bAllOk = bAllOk && entry.second.bOk && entry.second.bSame;
