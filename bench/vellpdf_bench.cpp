@@ -57,8 +57,10 @@ const char* const kUsage =
     "             dense:N, text:N or object:N; VARIANT is baseline,\n"
     "             writer or object\n";
 
-enum Variant { kBaseline, kWriter, kObject };
-const char* const kVariantNames[] = {"baseline", "writer", "object"};
+// kPlain: the file writer over the same lines without their image records
+// (the logo ledger's plain ledger, measured in the same rounds).
+enum Variant { kBaseline, kWriter, kObject, kPlain };
+const char* const kVariantNames[] = {"baseline", "writer", "object", "plain"};
 
 // One workload with everything its variants need, made before any timing.
 struct Prepared {
@@ -66,6 +68,7 @@ struct Prepared {
     bench::Logo logo;
     bench::Workload workload;
     CStringArray lines;
+    CStringArray plainLines;  // logo workloads: the lines without the logo
     std::unique_ptr<bench::Baseline> pBaseline;
     CLPVell<CVellPDFDocument1> doc;
 };
@@ -94,6 +97,8 @@ std::unique_ptr<Prepared> Prepare(const std::string& strWorkload, const std::str
     } else
         throw std::runtime_error("unknown workload: " + strWorkload);
     bench::ToLines(p->workload, p->lines);
+    if (!p->logo.strPath.empty())
+        bench::ToLines(bench::MakeLedger(n, false), p->plainLines);
     p->pBaseline.reset(new bench::Baseline(p->workload, p->logo.strPath.empty() ? nullptr : &p->logo));
     if (p->workload.bObjects)
         p->doc = bench::ToDocument(p->workload);
@@ -104,6 +109,8 @@ std::vector<Variant> VariantsOf(const Prepared& p)
 {
     if (p.workload.bObjects)
         return {kBaseline, kWriter, kObject};
+    if (p.plainLines.GetSize() > 0)
+        return {kBaseline, kWriter, kPlain};
     return {kBaseline, kWriter};
 }
 
@@ -118,6 +125,9 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
                               CString()) == 1;
     case kObject:
         return p.doc->Write(strPath.c_str()) == 1;
+    case kPlain:
+        return pWriter->Write(0, CString(strPath.c_str()), p.plainLines, VELLPDF_PERMISSION_DEFAULT, CString(),
+                              CString()) == 1;
     }
     return false;
 }
@@ -270,7 +280,7 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
         }
     }
     for (Variant v : variants) {
-        if (v != kBaseline)
+        if (v != kBaseline && v != kPlain)
             row.results[v].bSame = SameFile(firstPaths[kBaseline], firstPaths[v]);
     }
     if (!bKeep) {
@@ -315,7 +325,8 @@ void PrintRow(const Row& row)
                     kVariantNames[entry.first], row.nLines, r.fBest * 1e3, base.fBest * 1e3, fRatio, fCpuRatio,
                     static_cast<double>(row.nLines) / r.fBest / 1e3, static_cast<double>(r.nPeakKB) / 1024.0,
                     static_cast<double>(base.nPeakKB) / 1024.0, fMemRatio,
-                    entry.first == kBaseline ? "-" : (r.bSame ? "yes" : "NO"), r.bOk ? "" : "  FAILED");
+                    entry.first == kBaseline || entry.first == kPlain ? "-" : (r.bSame ? "yes" : "NO"),
+                    r.bOk ? "" : "  FAILED");
     }
     std::fflush(stdout);
 }
@@ -411,33 +422,32 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
     // A logo on every page costs one image and a placement per page: the
     // PDF grows by what one page with the logo adds, plus a small placement
     // (content operators and a resource entry) for every further page, and
-    // the write takes at most 5 % longer than the ledger's.
-    std::map<int, const Row*> ledgers, logos;
+    // the write takes at most 5 % longer than the plain ledger's, measured
+    // in the same rounds.
+    const Row* pOnePage = nullptr;
     for (const Row& row : rows) {
-        int n = std::atoi(row.strWorkload.c_str() + row.strWorkload.find(':') + 1);
-        if (row.strWorkload.compare(0, 7, "ledger:") == 0)
-            ledgers[n] = &row;
-        else if (row.strWorkload.compare(0, 5, "logo:") == 0)
-            logos[n] = &row;
+        if (row.strWorkload == "logo:1")
+            pOnePage = &row;
     }
-    auto one = logos.find(1);
-    for (const auto& entry : logos) {
-        auto ledger = ledgers.find(entry.first);
-        if (entry.first == 1 || ledger == ledgers.end() || one == logos.end() || ledgers.find(1) == ledgers.end())
+    for (const Row& row : rows) {
+        auto plain = row.results.find(kPlain);
+        if (plain == row.results.end() || row.strWorkload == "logo:1")
             continue;
-        const Result& logo = entry.second->results.at(kWriter);
-        const Result& plain = ledger->second->results.at(kWriter);
-        const long long nFirst = one->second->results.at(kWriter).nFileBytes -
-                                 ledgers[1]->results.at(kWriter).nFileBytes;
-        const long long nExtra = logo.nFileBytes - plain.nFileBytes;
-        const double fPerPage = static_cast<double>(nExtra - nFirst) / (entry.first - 1);
-        const double kMaxPlacement = 128.0;  // bytes
-        std::printf("  %-24s PDF <= ledger + one logo + placements: %lld = %lld + %lld + %d x %.1f bytes %s\n",
-                    entry.second->strName.c_str(), logo.nFileBytes, plain.nFileBytes, nFirst, entry.first - 1,
-                    fPerPage, fPerPage <= kMaxPlacement ? "met" : "NOT met");
-        const double fTime = PairedRatio(logo.times, plain.times);
-        std::printf("  %-24s write time <= 1.05 x ledger's: %.3f %s\n", entry.second->strName.c_str(), fTime,
+        const int nPages = std::atoi(row.strWorkload.c_str() + row.strWorkload.find(':') + 1);
+        const Result& logo = row.results.at(kWriter);
+        const double fTime = PairedRatio(logo.times, plain->second.times);
+        std::printf("  %-24s write time <= 1.05 x the plain ledger's: %.3f %s\n", row.strName.c_str(), fTime,
                     fTime <= 1.05 ? "met" : "NOT met");
+        if (!pOnePage)
+            continue;
+        const long long nFirst =
+            pOnePage->results.at(kWriter).nFileBytes - pOnePage->results.at(kPlain).nFileBytes;
+        const long long nExtra = logo.nFileBytes - plain->second.nFileBytes;
+        const double fPerPage = static_cast<double>(nExtra - nFirst) / (nPages - 1);
+        const double kMaxPlacement = 128.0;  // bytes
+        std::printf("  %-24s PDF <= plain ledger + one logo + placements: %lld = %lld + %lld + %d x %.1f bytes %s\n",
+                    row.strName.c_str(), logo.nFileBytes, plain->second.nFileBytes, nFirst, nPages - 1, fPerPage,
+                    fPerPage <= kMaxPlacement ? "met" : "NOT met");
     }
     auto it = spreads.find(kWriter);
     if (it != spreads.end()) {
@@ -637,12 +647,11 @@ int Main(int argc, char** argv)
 
     std::vector<std::string> workloads;
     if (bQuick)
-        workloads = {"ledger:1",   "logo:1",     "ledger:200",   "logo:200", "dense:112",
-                     "dense:1000", "dense:10000", "dense:100000", "text:20",  "object:200"};
+        workloads = {"ledger:200", "logo:1",       "logo:200", "dense:112", "dense:1000",
+                     "dense:10000", "dense:100000", "text:20",  "object:200"};
     else
-        workloads = {"ledger:1",   "logo:1",      "ledger:200",   "ledger:2000",   "logo:2000",  "dense:112",
-                     "dense:1000", "dense:10000", "dense:100000", "dense:1000000", "text:200",   "object:200",
-                     "object:2000"};
+        workloads = {"ledger:200",   "ledger:2000",   "logo:1",   "logo:2000",  "dense:112",  "dense:1000",
+                     "dense:10000", "dense:100000", "dense:1000000", "text:200", "object:200", "object:2000"};
 
     bool bOwnDir = strDir.empty();
     if (bOwnDir)
