@@ -87,7 +87,7 @@ struct Baseline::Fonts {
     float fDescent[2][2] = {};
 };
 
-Baseline::Baseline(const Workload& workload)
+Baseline::Baseline(const Workload& workload, const Logo* pLogo) : m_pLogo(pLogo)
 {
     m_items.reserve(workload.records.size());
     for (const Record& r : workload.records) {
@@ -144,6 +144,12 @@ Baseline::Baseline(const Workload& workload)
                 throw std::runtime_error("the baseline draws no degenerate chord or arc");
             break;
         }
+        case Record::Image:
+            if (!pLogo || r.strText != pLogo->strPath)
+                throw std::runtime_error("the baseline draws the logo only");
+            for (int i = 0; i < 4; ++i)
+                item.f[i] = Hundredths(v[i]);
+            break;
         case Record::String: {
             item.f[0] = Hundredths(v[0]);
             item.f[1] = Plain(v[1]);
@@ -359,6 +365,7 @@ bool Baseline::Write(const std::string& strPath, bool bWidthTables) const
     std::unique_ptr<HPdfFastWidths> pWidths(bWidthTables ? new HPdfFastWidths() : nullptr);
     Fonts fonts;
     fonts.pWidths = pWidths.get();
+    HPDF_Image hLogo = nullptr;
     std::size_t nPage = 0;
     HPDF_Page hPage = nullptr;
     float fHeight = 0.0f;
@@ -381,6 +388,20 @@ bool Baseline::Write(const std::string& strPath, bool bWidthTables) const
             break;
         case Record::String:
             DrawString(hDoc, hPage, fHeight, item, fonts);
+            break;
+        case Record::Image:
+            // Loaded where the first record draws it, compressed, with its
+            // soft mask, as the renderer loads a PNG file.
+            if (!hLogo) {
+                HPDF_SetCompressionMode(hDoc, HPDF_COMP_IMAGE);
+                hLogo = HPDF_LoadRawImageFromMem(hDoc, m_pLogo->rgb.data(), m_pLogo->nWidth, m_pLogo->nHeight,
+                                                 HPDF_CS_DEVICE_RGB, 8);
+                HPDF_Image hMask = HPDF_LoadRawImageFromMem(hDoc, m_pLogo->alpha.data(), m_pLogo->nWidth,
+                                                            m_pLogo->nHeight, HPDF_CS_DEVICE_GRAY, 8);
+                HPDF_Image_AddSMask(hLogo, hMask);
+                HPDF_SetCompressionMode(hDoc, HPDF_COMP_NONE);
+            }
+            HPDF_Page_DrawImage(hPage, hLogo, item.f[0], fHeight - item.f[1] - item.f[3], item.f[2], item.f[3]);
             break;
         }
     }

@@ -22,8 +22,9 @@ namespace bench {
 class Baseline {
 public:
     // Converts every number of the workload to points and cuts every text
-    // into its runs.
-    explicit Baseline(const Workload& workload);
+    // into its runs. A workload with images needs the logo they all name,
+    // decoded.
+    explicit Baseline(const Workload& workload, const Logo* pLogo = nullptr);
 
     // Draws and saves the document to strPath; false when libharu failed.
     // With bWidthTables, the fonts measure text through the renderer's
@@ -58,6 +59,7 @@ private:
     std::vector<Item> m_items;
     std::vector<Run> m_runs;
     std::vector<char> m_text;
+    const Logo* m_pLogo;
 };
 
 }  // namespace bench

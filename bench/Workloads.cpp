@@ -1,6 +1,7 @@
 #include "Workloads.h"
 
 #include <iconv.h>
+#include <png.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -272,6 +273,63 @@ Workload MakeLedger(int nPages, bool bObjects)
     return w;
 }
 
+Logo WriteLogo(const std::string& strPath)
+{
+    Logo logo;
+    logo.strPath = strPath;
+    logo.nWidth = logo.nHeight = 160;
+    std::vector<uint8_t> rgba(160 * 160 * 4);
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            double dx = x - 79.5, dy = y - 79.5, d2 = dx * dx + dy * dy;
+            bool ring = d2 <= 78.0 * 78.0 && d2 >= 68.0 * 68.0;
+            bool mark = (x >= 50 && x < 110 && ((y >= 50 && y < 58) || (y >= 76 && y < 84) || (y >= 102 && y < 110))) ||
+                        (x >= 76 && x < 84 && y >= 50 && y < 110);
+            uint8_t* p = &rgba[static_cast<std::size_t>(y * 160 + x) * 4];
+            p[0] = 0xD0;
+            p[1] = 0x20;
+            p[2] = 0x20;
+            p[3] = ring || mark ? 0xE0 : 0;
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = logo.nWidth;
+    image.height = logo.nHeight;
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, strPath.c_str(), 0, rgba.data(), 0, nullptr))
+        throw std::runtime_error("cannot write the logo " + strPath);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        logo.rgb.insert(logo.rgb.end(), rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                        rgba.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        logo.alpha.push_back(rgba[i + 3]);
+    }
+    return logo;
+}
+
+Workload MakeLogoLedger(int nPages, const Logo& logo)
+{
+    Workload w = MakeLedger(nPages, false);
+    w.strName = "logo ledger " + std::to_string(nPages) + " pages";
+    std::vector<Record> records;
+    records.reserve(w.records.size() + static_cast<std::size_t>(nPages));
+    for (Record& r : w.records) {
+        bool bPage = r.nKind == Record::Page;
+        records.push_back(std::move(r));
+        if (bPage) {
+            Record image(Record::Image);
+            image.v[0] = 16500;
+            image.v[1] = 800;
+            image.v[2] = 2500;
+            image.v[3] = 2500;
+            image.strText = logo.strPath;
+            records.push_back(image);
+        }
+    }
+    w.records = std::move(records);
+    return w;
+}
+
 Workload MakeDensePage(int nRecords)
 {
     Workload w;
@@ -339,6 +397,10 @@ void ToLines(const Workload& workload, CStringArray& lines)
                               r.bVertical ? "PRN_VERTICAL" : "PRN_HORIZONTAL", v[3], v[4], v[5], v[6],
                               r.strText.c_str());
             break;
+        case Record::Image:
+            n = std::snprintf(sz, sizeof sz, "\x81\x9f" "BMPImage\t%s\t%d\t%d\t%d\t%d", r.strText.c_str(), v[0], v[1],
+                              v[2], v[3]);
+            break;
         }
         if (n < 0 || n >= static_cast<int>(sizeof sz))
             throw std::runtime_error("record too long");
@@ -373,6 +435,9 @@ CLPVell<CVellPDFDocument1> ToDocument(const Workload& workload)
             break;
         case Record::String:
             ok = page->AddText(v[5], v[6], v[0], r.strText.c_str());
+            break;
+        case Record::Image:
+            ok = 0;
             break;
         }
         if (!ok)

@@ -21,7 +21,7 @@ enum class Face : uint8_t { Gothic, Mincho };
 // Lengths in hundredths of a millimetre, paper sizes in tenths, as in the
 // print-data lines.
 struct Record {
-    enum Kind : uint8_t { Page, Line, Box, Circle, String };
+    enum Kind : uint8_t { Page, Line, Box, Circle, String, Image };
     explicit Record(Kind n) : nKind(n) {}
 
     Kind nKind;
@@ -35,8 +35,9 @@ struct Record {
     // Box: x1 y1 x2 y2 frame colour, fill colour, shade.
     // Circle: start end rx ry cx cy colour p1x p1y p2x p2y.
     // String: size, height %, width %, pitch, colour, x, y.
+    // Image: x y width height.
     int32_t v[11] = {};
-    std::string strText;  // String: CP932
+    std::string strText;  // String: CP932; Image: the file name
 };
 
 struct Workload {
@@ -46,6 +47,19 @@ struct Workload {
     // lines and frames, horizontal Gothic text at half-size pitch).
     bool bObjects = false;
 };
+
+// A seal for the ledger's pages: a red ring with a mark inside, on a clear
+// ground, 160 x 160 pixels, written as an RGBA PNG file at strPath; the
+// pixels as the renderer decodes them.
+struct Logo {
+    std::string strPath;
+    uint32_t nWidth = 0, nHeight = 0;
+    std::vector<uint8_t> rgb, alpha;  // rows from the top
+};
+Logo WriteLogo(const std::string& strPath);
+
+// The ledger with the logo at the top right of every page.
+Workload MakeLogoLedger(int nPages, const Logo& logo);
 
 // N A4 pages of 40 lines, 10 boxes (half shaded), 2 circles and 60 strings of
 // mixed Japanese and ASCII text (10 to 30 characters). With bObjects the

@@ -51,31 +51,38 @@ const char* const kUsage =
     "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
     "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
     "  --reps N   runs per variant (default 5, 3 with --quick)\n"
-    "  --only T   only the workloads (kind:size) whose name contains T\n"
+    "  --only T   only the workloads (kind:size) whose name contains T, or\n"
+    "             one of the comma-separated texts of T\n"
     "             (\"batch\": only the batch)\n"
     "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
     "  --keep     keep the PDF files\n"
     "  --run      one write in this process, for profilers: WORKLOAD is\n"
-    "             ledger:N, dense:N, text:N or object:N; VARIANT is baseline,\n"
+    "             ledger:N, logo:N (the ledger with a PNG logo on every page),\n"
+    "             dense:N, text:N or object:N; VARIANT is baseline,\n"
     "             tables, writer, object, compress or aes-256\n";
 
 // kTables: the baseline's libharu calls, its fonts measuring text through
-// the renderer's width tables. compress and aes-256: the tools interface's
-// output options, through the same writer (their output differs from the
+// the renderer's width tables. kPlain: the file writer over the same lines
+// without their image records (the logo ledger's plain ledger, measured in
+// the same rounds). compress and aes-256: the tools interface's output
+// options, through the same writer (their output differs from the
 // baseline's by design).
-enum Variant { kBaseline, kTables, kWriter, kObject, kCompress, kAes256 };
-const char* const kVariantNames[] = {"baseline", "tables", "writer", "object", "compress", "aes-256"};
+enum Variant { kBaseline, kTables, kWriter, kObject, kPlain, kCompress, kAes256 };
+const char* const kVariantNames[] = {"baseline", "tables", "writer", "object", "plain", "compress", "aes-256"};
 
 // One workload with everything its variants need, made before any timing.
 struct Prepared {
     std::string strWorkload;
+    bench::Logo logo;
     bench::Workload workload;
     CStringArray lines;
+    CStringArray plainLines;  // logo workloads: the lines without the logo
     std::unique_ptr<bench::Baseline> pBaseline;
     CLPVell<CVellPDFDocument1> doc;
 };
 
-std::unique_ptr<Prepared> Prepare(const std::string& strWorkload)
+// strDir: where a workload's image files are written.
+std::unique_ptr<Prepared> Prepare(const std::string& strWorkload, const std::string& strDir)
 {
     std::string::size_type nColon = strWorkload.find(':');
     if (nColon == std::string::npos)
@@ -92,10 +99,15 @@ std::unique_ptr<Prepared> Prepare(const std::string& strWorkload)
         p->workload = bench::MakeDensePage(n);
     else if (strKind == "text")
         p->workload = bench::MakeTextHeavy(n);
-    else
+    else if (strKind == "logo") {
+        p->logo = bench::WriteLogo(strDir + "/logo.png");
+        p->workload = bench::MakeLogoLedger(n, p->logo);
+    } else
         throw std::runtime_error("unknown workload: " + strWorkload);
     bench::ToLines(p->workload, p->lines);
-    p->pBaseline.reset(new bench::Baseline(p->workload));
+    if (!p->logo.strPath.empty())
+        bench::ToLines(bench::MakeLedger(n, false), p->plainLines);
+    p->pBaseline.reset(new bench::Baseline(p->workload, p->logo.strPath.empty() ? nullptr : &p->logo));
     if (p->workload.bObjects)
         p->doc = bench::ToDocument(p->workload);
     return p;
@@ -105,6 +117,8 @@ std::vector<Variant> VariantsOf(const Prepared& p)
 {
     if (p.workload.bObjects)
         return {kBaseline, kTables, kWriter, kObject};
+    if (p.plainLines.GetSize() > 0)
+        return {kBaseline, kTables, kWriter, kPlain};
     if (p.strWorkload.compare(0, 7, "ledger:") == 0)
         return {kBaseline, kTables, kWriter, kCompress, kAes256};
     return {kBaseline, kTables, kWriter};
@@ -132,6 +146,9 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
         return VellPDFToolsWriteEx(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT,
                                    bAes ? "owner" : "", bAes ? "user" : "", nullptr, &options, nullptr) == 1;
     }
+    case kPlain:
+        return pWriter->Write(0, CString(strPath.c_str()), p.plainLines, VELLPDF_PERMISSION_DEFAULT, CString(),
+                              CString()) == 1;
     }
     return false;
 }
@@ -242,7 +259,7 @@ struct Result {
     bool bOk = true;
     bool bSame = true;        // output equal to the baseline's
     bool bPeakReset = true;
-    long long nBytes = 0;     // size of the output
+    long long nFileBytes = 0;  // size of the PDF file
 };
 
 struct Row {
@@ -274,17 +291,18 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
             r.times.push_back(s.fSeconds);
             r.cpus.push_back(s.fUserSeconds + s.fSystemSeconds);
             r.nPeakKB = std::max(r.nPeakKB, s.nPeakKB - s.nRssBeforeKB);
-            if (nRep == 0)
+            if (nRep == 0) {
                 firstPaths[v] = strPath;
+                std::ifstream file(strPath, std::ios::binary | std::ios::ate);
+                r.nFileBytes = file ? static_cast<long long>(file.tellg()) : -1;
+            }
             else if (!bKeep)
                 std::remove(strPath.c_str());
         }
     }
     for (Variant v : variants) {
-        if (v != kBaseline)
+        if (v != kBaseline && v < kPlain)
             row.results[v].bSame = SameFile(firstPaths[kBaseline], firstPaths[v]);
-        std::ifstream in(firstPaths[v], std::ios::binary | std::ios::ate);
-        row.results[v].nBytes = static_cast<long long>(in.tellg());
     }
     if (!bKeep) {
         for (auto& entry : firstPaths)
@@ -328,7 +346,7 @@ void PrintRow(const Row& row)
                     kVariantNames[entry.first], row.nLines, r.fBest * 1e3, base.fBest * 1e3, fRatio, fCpuRatio,
                     static_cast<double>(row.nLines) / r.fBest / 1e3, static_cast<double>(r.nPeakKB) / 1024.0,
                     static_cast<double>(base.nPeakKB) / 1024.0, fMemRatio,
-                    entry.first == kBaseline || entry.first >= kCompress ? "-" : (r.bSame ? "yes" : "NO"),
+                    entry.first == kBaseline || entry.first >= kPlain ? "-" : (r.bSame ? "yes" : "NO"),
                     r.bOk ? "" : "  FAILED");
     }
     std::fflush(stdout);
@@ -418,12 +436,13 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
                         fTables, fTables <= 1.10 ? "met" : "NOT met");
         }
         auto compressed = row.results.find(kCompress);
-        if (compressed != row.results.end() && compressed->second.nBytes > 0) {
-            double fSmaller = static_cast<double>(writer.nBytes) / static_cast<double>(compressed->second.nBytes);
+        if (compressed != row.results.end() && compressed->second.nFileBytes > 0) {
+            double fSmaller =
+                static_cast<double>(writer.nFileBytes) / static_cast<double>(compressed->second.nFileBytes);
             double f = PairedRatio(compressed->second.times, writer.times);
             std::printf("  %-24s compressed >= 4 x smaller: %.2f (%.1f MB -> %.1f MB) %s\n", row.strName.c_str(),
-                        fSmaller, static_cast<double>(writer.nBytes) / 1e6,
-                        static_cast<double>(compressed->second.nBytes) / 1e6, fSmaller >= 4 ? "met" : "NOT met");
+                        fSmaller, static_cast<double>(writer.nFileBytes) / 1e6,
+                        static_cast<double>(compressed->second.nFileBytes) / 1e6, fSmaller >= 4 ? "met" : "NOT met");
             std::printf("  %-24s compressed write <= 1.5 x uncompressed: %.3f %s\n", row.strName.c_str(), f,
                         f <= 1.5 ? "met" : "NOT met");
         }
@@ -441,6 +460,36 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         }
         std::printf("  %-24s peak memory <= 1.3 x baseline: %.2f %s\n", row.strName.c_str(), fMem,
                     fMem <= 1.3 ? "met" : "NOT met");
+    }
+    // A logo on every page costs one image and a placement per page: the
+    // PDF grows by what one page with the logo adds, plus a small placement
+    // (content operators and a resource entry) for every further page, and
+    // the write takes at most 5 % longer than the plain ledger's, measured
+    // in the same rounds.
+    const Row* pOnePage = nullptr;
+    for (const Row& row : rows) {
+        if (row.strWorkload == "logo:1")
+            pOnePage = &row;
+    }
+    for (const Row& row : rows) {
+        auto plain = row.results.find(kPlain);
+        if (plain == row.results.end() || row.strWorkload == "logo:1")
+            continue;
+        const int nPages = std::atoi(row.strWorkload.c_str() + row.strWorkload.find(':') + 1);
+        const Result& logo = row.results.at(kWriter);
+        const double fTime = PairedRatio(logo.times, plain->second.times);
+        std::printf("  %-24s write time <= 1.05 x the plain ledger's: %.3f %s\n", row.strName.c_str(), fTime,
+                    fTime <= 1.05 ? "met" : "NOT met");
+        if (!pOnePage)
+            continue;
+        const long long nFirst =
+            pOnePage->results.at(kWriter).nFileBytes - pOnePage->results.at(kPlain).nFileBytes;
+        const long long nExtra = logo.nFileBytes - plain->second.nFileBytes;
+        const double fPerPage = static_cast<double>(nExtra - nFirst) / (nPages - 1);
+        const double kMaxPlacement = 128.0;  // bytes
+        std::printf("  %-24s PDF <= plain ledger + one logo + placements: %lld = %lld + %lld + %d x %.1f bytes %s\n",
+                    row.strName.c_str(), logo.nFileBytes, plain->second.nFileBytes, nFirst, nPages - 1, fPerPage,
+                    fPerPage <= kMaxPlacement ? "met" : "NOT met");
     }
     auto it = spreads.find(kWriter);
     if (it != spreads.end()) {
@@ -550,6 +599,21 @@ void MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
     }
 }
 
+// Whether the workload's name contains one of the comma-separated texts of
+// --only (all are selected without it).
+bool Selected(const std::string& strWorkload, const std::string& strOnly)
+{
+    std::string::size_type nStart = 0;
+    for (;;) {
+        std::string::size_type nComma = strOnly.find(',', nStart);
+        if (strWorkload.find(strOnly.substr(nStart, nComma - nStart)) != std::string::npos)
+            return true;
+        if (nComma == std::string::npos)
+            return false;
+        nStart = nComma + 1;
+    }
+}
+
 std::string MakeTempDir()
 {
     const char* pszTmp = std::getenv("TMPDIR");
@@ -572,18 +636,20 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
         nVariant = kWriter;
     else if (strVariant == "object")
         nVariant = kObject;
+    else if (strVariant == "plain")
+        nVariant = kPlain;
     else if (strVariant == "compress")
         nVariant = kCompress;
     else if (strVariant == "aes-256")
         nVariant = kAes256;
     else
         throw std::runtime_error("unknown variant: " + strVariant);
-    std::unique_ptr<Prepared> p = Prepare(strWorkload);
-    if (nVariant == kObject && !p->workload.bObjects)
-        throw std::runtime_error("only object:N workloads have an object variant");
     bool bOwnDir = strDir.empty();
     if (bOwnDir)
         strDir = MakeTempDir();
+    std::unique_ptr<Prepared> p = Prepare(strWorkload, strDir);
+    if (nVariant == kObject && !p->workload.bObjects)
+        throw std::runtime_error("only object:N workloads have an object variant");
     std::string strPath = strDir + "/run.pdf";
     Sample s = MeasureHere(*p, nVariant, strPath);
     std::printf("%s %s: %zu lines, %.1f ms (user %.1f, system %.1f; %ld page faults), peak +%.1f MB%s\n",
@@ -592,6 +658,8 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
                 static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 1024.0, s.bOk ? "" : ", FAILED");
     if (bOwnDir) {
         std::remove(strPath.c_str());
+        if (!p->logo.strPath.empty())
+            std::remove(p->logo.strPath.c_str());
         ::rmdir(strDir.c_str());
     }
     return s.bOk ? 0 : 1;
@@ -629,10 +697,11 @@ int Main(int argc, char** argv)
 
     std::vector<std::string> workloads;
     if (bQuick)
-        workloads = {"ledger:200", "dense:112", "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
+        workloads = {"ledger:200", "logo:1",       "logo:200", "dense:112", "dense:1000",
+                     "dense:10000", "dense:100000", "text:20",  "object:200"};
     else
-        workloads = {"ledger:200",   "ledger:2000",   "dense:112", "dense:1000", "dense:10000",
-                 "dense:100000", "dense:1000000", "text:200",  "object:200", "object:2000"};
+        workloads = {"ledger:200",   "ledger:2000",   "logo:1",   "logo:2000",  "dense:112",  "dense:1000",
+                     "dense:10000", "dense:100000", "dense:1000000", "text:200", "object:200", "object:2000"};
 
     bool bOwnDir = strDir.empty();
     if (bOwnDir)
@@ -647,12 +716,14 @@ int Main(int argc, char** argv)
     std::vector<Row> rows;
     bool bAllOk = true;
     for (const std::string& strWorkload : workloads) {
-        if (strWorkload.find(strOnly) == std::string::npos)
+        if (!Selected(strWorkload, strOnly))
             continue;
-        std::unique_ptr<Prepared> p = Prepare(strWorkload);
+        std::unique_ptr<Prepared> p = Prepare(strWorkload, strDir);
         // The largest workloads take a while: fewer runs.
         int n = bench::LineCount(p->workload) > 500000 ? std::min(nReps, 3) : nReps;
         rows.push_back(Measure(*p, n, strDir, bKeep));
+        if (!p->logo.strPath.empty() && !bKeep)
+            std::remove(p->logo.strPath.c_str());
         PrintRow(rows.back());
         for (const auto& entry : rows.back().results) {
             bAllOk = bAllOk && entry.second.bOk && entry.second.bSame;

@@ -87,9 +87,9 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
             strWhere += ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line";
         else
             strWhere += ": the write fails";
-        std::string strWhy = result.nErrorNo != 0 ? DescribeLibharuError(result.nErrorNo, result.nDetailNo)
-                                                  : std::string(result.pszCode) + " " +
-                                                        Cp932ToUtf8(result.pszMessage);
+        std::string strWhy = DescribeFailure(result);
+        if (strWhy.empty())
+            strWhy = std::string(result.pszCode) + " " + Cp932ToUtf8(result.pszMessage);
         report.strOut += strWhere + ": " + strWhy + "\n";
     }
 

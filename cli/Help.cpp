@@ -27,7 +27,7 @@ separated by single tabs, in CP932 (Shift_JIS, the default) or in UTF-8 with
              centre y, style, width, colour, x1, y1, x2, y2
   ◆String    face, charset, pitch, size, quality, height %, width %,
              direction, character pitch, colour, x, y, text
-  ◆BMPImage  JPEG file, x, y, width, height
+  ◆BMPImage  image file (JPEG, PNG or BMP), x, y, width, height
 
 Paper sizes are tenths of a millimetre (A4 portrait: 2970 high, 2100 wide);
 every other length is hundredths of a millimetre, x from the left edge and y
@@ -68,6 +68,9 @@ render writes one PDF for each INPUT: INPUT with its extension replaced by
   --permission LIST       what an encrypted PDF allows: print, copy, edit,
                           edit-all, comma-separated, or libharu's number;
                           without it the library's default applies
+  --max-image-bytes N     the largest image file, and the most its decoded
+                          pixels may take (default 64M; K, M, G allowed,
+                          up to 1G); a larger image fails the write
   --owner-password-file FILE, --user-password-file FILE
                           encrypt the PDF (see --encryption) with the first
                           line of FILE as the owner or user password; or set

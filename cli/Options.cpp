@@ -12,6 +12,8 @@ namespace vellcli {
 namespace {
 
 const int kMaxJobs = 1024;
+// The range of --max-image-bytes: the library holds larger values to 1 GiB.
+const unsigned long long kLargestImageBytes = 1ull << 30;
 
 // An option's name for a message: the argument up to any '=', so that its
 // value is never repeated.
@@ -39,6 +41,39 @@ bool ParseInt(std::string_view text, int& nValue, int nBase = 10)
     const char* pEnd = text.data() + text.size();
     std::from_chars_result r = std::from_chars(text.data(), pEnd, nValue, nBase);
     return r.ec == std::errc() && r.ptr == pEnd;
+}
+
+// A size in bytes: digits, optionally followed by K, M or G (powers of 1024).
+bool ParseByteCount(std::string_view text, unsigned long long& nValue)
+{
+    unsigned long long nUnit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'K':
+        case 'k':
+            nUnit = 1ull << 10;
+            break;
+        case 'M':
+        case 'm':
+            nUnit = 1ull << 20;
+            break;
+        case 'G':
+        case 'g':
+            nUnit = 1ull << 30;
+            break;
+        }
+        if (nUnit != 1)
+            text.remove_suffix(1);
+    }
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    const char* pEnd = text.data() + text.size();
+    unsigned long long n = 0;
+    std::from_chars_result r = std::from_chars(text.data(), pEnd, n);
+    if (r.ec != std::errc() || r.ptr != pEnd || n > kLargestImageBytes / nUnit)
+        return false;
+    nValue = n * nUnit;
+    return true;
 }
 
 // Reads command-line arguments one by one, with the values of options given
@@ -175,6 +210,12 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
             if (!args.Value(arg, strName, strValue) || !ParseInt(strValue, options.nJobs) || options.nJobs < 1 ||
                 options.nJobs > kMaxJobs) {
                 strError = "option " + strName + " needs a number of jobs from 1 to " + std::to_string(kMaxJobs);
+                return CommandLine::UsageError;
+            }
+        } else if (is("--max-image-bytes")) {
+            if (!args.Value(arg, strName, strValue) || !ParseByteCount(strValue, options.nMaxImageBytes) ||
+                options.nMaxImageBytes == 0) {
+                strError = "option --max-image-bytes needs a size from 1 to 1G bytes (a number, or with K, M or G)";
                 return CommandLine::UsageError;
             }
         } else if (is("--encoding")) {

@@ -30,6 +30,7 @@ struct CliOptions {
     int nJobs = 1;
     bool bCompress = false;           // --compress
     bool bAes256 = true;              // --encryption aes-256 (the default) or rc4-128
+    unsigned long long nMaxImageBytes = 0;  // --max-image-bytes; 0: the library's default
 };
 
 enum class CommandLine { Run, Help, Version, UsageError };

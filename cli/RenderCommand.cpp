@@ -92,12 +92,12 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     report.bOk = false;
     report.strErr += std::string("vellpdf: ") + result.pszCode + ": " + Cp932ToUtf8(result.pszMessage) + " (" +
                      (strOutput == "-" ? "<stdout>" : strOutput) + ")\n";
-    if (result.nErrorNo != 0) {
+    const std::string strWhy = DescribeFailure(result);
+    if (!strWhy.empty()) {
         std::string strWhere = strName;
         if (result.nFailedLineIndex >= 0)
             strWhere += ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line";
-        report.strErr += "vellpdf: " + strWhere + ": " + DescribeLibharuError(result.nErrorNo, result.nDetailNo) +
-                         "\n";
+        report.strErr += "vellpdf: " + strWhere + ": " + strWhy + "\n";
     }
     return report;
 }

@@ -83,6 +83,7 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
         toolsOptions.nOutputDescriptor = STDOUT_FILENO;
     toolsOptions.bCompress = options.bCompress ? 1 : 0;
     toolsOptions.nEncryption = options.bAes256 ? VELLPDF_TOOLS_AES_256 : VELLPDF_TOOLS_RC4_128;
+    toolsOptions.nMaxImageBytes = options.nMaxImageBytes;
 
     slot.Start();
     VellPDFToolsWriteEx(options.bColor ? 1 : 0, strOutput.c_str(), lines,
@@ -90,6 +91,15 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
                         &observer, &toolsOptions, &outcome.result);
     slot.Finish();
     return outcome;
+}
+
+std::string DescribeFailure(const VellPDFToolsResult& result)
+{
+    if (result.szReason[0])
+        return result.szReason;
+    if (result.nErrorNo != 0)
+        return DescribeLibharuError(result.nErrorNo, result.nDetailNo);
+    return std::string();
 }
 
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo)

@@ -39,6 +39,12 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStrin
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
                       const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped);
 
+// What made a write fail, when the library says more than its error code:
+// the reason of an image that cannot be drawn ("image larger than 1024
+// bytes"), else libharu's error as DescribeLibharuError gives it; empty when
+// there is neither.
+std::string DescribeFailure(const VellPDFToolsResult& result);
+
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
 // helps ("(No such file or directory)" for a file that cannot be opened,
 // "(Broken pipe)" for a failed write).

@@ -1,15 +1,19 @@
-// ◆BMPImage records: JPEG files loaded while the page is drawn and scaled
-// into their rectangle, and every way a file can fail to be one. The JPEG
-// files are made here with libjpeg.
+// ◆BMPImage records: image files loaded while the page is drawn and scaled
+// into their rectangle, and every way a file can fail to be drawn. The JPEG
+// files are made here with libjpeg; the other formats are in
+// ImageFormatsTest.cpp.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -107,6 +111,7 @@ struct Outcome {
     int kind;
     uint32_t errorNo;
     uint32_t detailNo;
+    std::string reason;
 };
 
 class ImageTest : public ::testing::Test {
@@ -118,7 +123,7 @@ protected:
         CPDFWriter writer;
         writer.SetObserver(observer);
         int r = writer.Write(1, out.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", "");
-        return {r, writer.GetError(), writer.GetErrorNo(), writer.GetDetailNo()};
+        return {r, writer.GetError(), writer.GetErrorNo(), writer.GetDetailNo(), writer.GetFailureReason()};
     }
 
     PdfFile Render(const std::vector<std::string>& records)
@@ -172,22 +177,24 @@ TEST_F(ImageTest, ImageIsScaledIntoItsRectangleFromTheTopLeftCorner)
     EXPECT_EQ(PopplerComplaints(out, dir.file("page")), "");
 }
 
-TEST_F(ImageTest, EachRecordEmbedsTheFileAnewInEveryColourSpace)
+TEST_F(ImageTest, EachDistinctFileIsEmbeddedOnceInEveryColourSpace)
 {
     std::string rgb = dir.file("rgb.jpg"), grey = dir.file("grey.jpg"), cmyk = dir.file("cmyk.jpg");
     vtest::WriteFile(rgb, RgbJpeg());
     vtest::WriteFile(grey, MakeJpeg(5, 7, JCS_GRAYSCALE, 1));
     vtest::WriteFile(cmyk, MakeJpeg(3, 3, JCS_CMYK, 4));
     // The image is not checked against the record keyword or the name's
-    // extension, and the numbers may be decimal or negative.
+    // extension, and the numbers may be decimal or negative. A copy of a
+    // file with the same bytes is another file.
     std::string renamed = dir.file("picture.bmp");
     vtest::WriteFile(renamed, RgbJpeg());
     PdfFile pdf = Render({Image(rgb), Image(rgb, "0", "0", "100", "100"), Image(grey), Image(cmyk),
                           Image(renamed, "-50.5", "10.25", "2000", "-100")});
-    EXPECT_EQ(pdf.image_count(0), 5);
+    EXPECT_EQ(pdf.image_count(0), 4);
     EXPECT_EQ(pdf.content(0, "Do").size(), 5u);
     std::vector<PdfOp> cm = pdf.content(0, "cm");
     ASSERT_EQ(cm.size(), 5u);
+    EXPECT_NEAR(cm[1].num(0), Pt(100), kTolerance);
     EXPECT_NEAR(cm[4].num(4), Pt(-50.5), kTolerance);
     EXPECT_NEAR(cm[4].num(5), kPageHeight - Pt(10.25) - Pt(-100), kTolerance);
     EXPECT_EQ(PopplerComplaints(out, dir.file("page")), "");
@@ -212,7 +219,8 @@ TEST_F(ImageTest, FileNamesKeepTrailingBlanksAndResolveAgainstTheCurrentDirector
     ASSERT_EQ(chdir(cwd.data()), 0);
 
     EXPECT_EQ(o.result, 1) << std::hex << o.errorNo;
-    EXPECT_EQ(PdfFile(out).image_count(0), 2);
+    EXPECT_EQ(PdfFile(out).image_count(0), 1);  // two names of one file
+    EXPECT_EQ(PdfFile(out).content(0, "Do").size(), 2u);
     EXPECT_EQ(missing.result, 0);
     EXPECT_EQ(missing.errorNo, 0x1017u);
 }
@@ -266,6 +274,8 @@ TEST_F(ImageTest, FilesThatCannotBeOpenedFailAsFileErrors)
         EXPECT_EQ(o.kind, 1) << c.name;
         EXPECT_EQ(o.errorNo, 0x1017u) << c.name;  // HPDF_FILE_OPEN_ERROR
         EXPECT_EQ(o.detailNo, c.errnoValue) << c.name;
+        EXPECT_EQ(o.reason, std::string("image cannot be opened: ") + std::strerror(static_cast<int>(c.errnoValue)))
+            << c.name;
         EXPECT_EQ(vtest::ReadFile(out), "previous") << c.name;
     }
 }
@@ -280,31 +290,33 @@ TEST_F(ImageTest, FilesThatAreNoSoundJpegFailTheWrite)
     noFrame.erase(sof, 2 + 17);
     std::string zeroLength = jpeg.substr(0, 4) + std::string("\x00\x00", 2) + jpeg.substr(6);
 
+    const std::string kNotImage = "not an image (neither JPEG, PNG nor BMP)";
+    const std::string kDamaged = "damaged JPEG image: ", kUnsupported = "unsupported JPEG image: ";
     struct Case {
         const char* what;
         std::string bytes;
+        std::string reason;  // the reason, or its start
     } cases[] = {
-        {"empty", ""},
-        {"text", "This is a text file, not an image.\n"},
-        {"Windows bitmap", std::string("BM\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00", 16) +
-                               std::string(42, '\0')},
-        {"start of image only", jpeg.substr(0, 2)},
-        {"cut in the first segment's length", jpeg.substr(0, 5)},
-        {"cut inside the first segment", jpeg.substr(0, 12)},
-        {"cut inside the frame header", jpeg.substr(0, sof + 8)},
-        {"cut after the frame header", jpeg.substr(0, sof + 19)},
-        {"cut inside the scan header", jpeg.substr(0, sos + 6)},
-        {"cut after the scan header", jpeg.substr(0, sosEnd)},
-        {"segment length 0", zeroLength},
-        {"segment length 1", Patched(zeroLength, 0xE0, 3, 1)},
-        {"lost marker", Patched(jpeg, 0xDB, 0, 0x00)},
-        {"width 0", Patched(Patched(jpeg, 0xC0, 7, 0), 0xC0, 8, 0)},
-        {"height 0", Patched(Patched(jpeg, 0xC0, 5, 0), 0xC0, 6, 0)},
-        {"12 bits per sample", Patched(jpeg, 0xC0, 4, 12)},
-        {"two components", Patched(jpeg, 0xC0, 9, 2)},
-        {"lossless frame", Patched(jpeg, 0xC0, 1, 0xC3)},
-        {"scan without frame", noFrame},
-        {"restart marker in the header", Patched(jpeg, 0xDB, 1, 0xD0)},
+        {"empty", "", kNotImage},
+        {"text", "This is a text file, not an image.\n", kNotImage},
+        {"text that starts like a bitmap", "BM is not a bitmap at all", kNotImage},
+        {"start of image only", jpeg.substr(0, 2), kDamaged},
+        {"cut in the first segment's length", jpeg.substr(0, 5), kDamaged},
+        {"cut inside the first segment", jpeg.substr(0, 12), kDamaged},
+        {"cut inside the frame header", jpeg.substr(0, sof + 8), kDamaged},
+        {"cut after the frame header", jpeg.substr(0, sof + 19), kDamaged},
+        {"cut inside the scan header", jpeg.substr(0, sos + 6), kDamaged},
+        {"cut after the scan header", jpeg.substr(0, sosEnd), kDamaged},
+        {"segment length 0", zeroLength, kDamaged},
+        {"segment length 1", Patched(zeroLength, 0xE0, 3, 1), kDamaged},
+        {"lost marker", Patched(jpeg, 0xDB, 0, 0x00), kDamaged},
+        {"width 0", Patched(Patched(jpeg, 0xC0, 7, 0), 0xC0, 8, 0), kDamaged},
+        {"height 0", Patched(Patched(jpeg, 0xC0, 5, 0), 0xC0, 6, 0), kDamaged},
+        {"12 bits per sample", Patched(jpeg, 0xC0, 4, 12), kUnsupported},
+        {"two components", Patched(jpeg, 0xC0, 9, 2), kDamaged},
+        {"lossless frame", Patched(jpeg, 0xC0, 1, 0xC3), kUnsupported},
+        {"scan without frame", noFrame, kDamaged},
+        {"restart marker in the header", Patched(jpeg, 0xDB, 1, 0xD0), kDamaged},
     };
     for (const Case& c : cases) {
         std::string name = dir.file("bad.jpg");
@@ -312,7 +324,9 @@ TEST_F(ImageTest, FilesThatAreNoSoundJpegFailTheWrite)
         Outcome o = Write({Image(name)});
         EXPECT_EQ(o.result, 0) << c.what;
         EXPECT_EQ(o.kind, 0) << c.what;
-        EXPECT_EQ(o.errorNo, 0x1031u) << c.what;  // HPDF_INVALID_JPEG_DATA
+        EXPECT_EQ(o.errorNo, 0u) << c.what;  // not libharu's failure
+        EXPECT_EQ(o.reason.substr(0, c.reason.size()), c.reason) << c.what << ": " << o.reason;
+        EXPECT_GT(o.reason.size(), c.reason == kNotImage ? 0 : c.reason.size()) << c.what;
         EXPECT_FALSE(vtest::FileExists(out)) << c.what;
     }
     // The untouched file is fine.
@@ -320,16 +334,30 @@ TEST_F(ImageTest, FilesThatAreNoSoundJpegFailTheWrite)
     EXPECT_EQ(Write({Image(dir.file("good.jpg"))}).result, 1);
 }
 
-TEST_F(ImageTest, FifosAndDevicesAreNoImagesAndNeverBlock)
+TEST_F(ImageTest, FifosAndSocketsAreNoImagesAndNeverBlock)
 {
     std::string fifo = dir.file("fifo.jpg");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& name : {fifo, std::string("/dev/null")}) {
-        Outcome o = Write({Image(name)});
-        EXPECT_EQ(o.result, 0) << name;
-        EXPECT_EQ(o.kind, 0) << name;
-        EXPECT_EQ(o.errorNo, 0x1031u) << name;
-    }
+    Outcome o = Write({Image(fifo)});
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.kind, 0);
+    EXPECT_EQ(o.reason, "image is not a regular file");
+
+    // A socket cannot be opened at all: a file error, as a missing file.
+    std::string socketName = dir.file("socket.jpg");
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.c_str(), socketName.size() + 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    o = Write({Image(socketName)});
+    close(s);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.kind, 1);
+    EXPECT_EQ(o.errorNo, 0x1017u);
+    EXPECT_EQ(o.detailNo, static_cast<uint32_t>(ENXIO));
 }
 
 std::size_t OpenDescriptors()

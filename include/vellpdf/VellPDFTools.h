@@ -51,6 +51,12 @@ struct VellPDFToolsOptions {
     // VELLPDF_TOOLS_AES_256 with AES-256 (revision 6), the same passwords and
     // permissions, full-quality printing where printing is allowed.
     int nEncryption = 0;
+    // The most bytes an image file named by a ◆BMPImage record may have, and
+    // the most its decoded pixels may take (PNG and BMP: colour and alpha
+    // together); a larger one fails the write ("EVP020", "image larger than
+    // N bytes"). 0 is the default of 64 MiB; values above 1 GiB count as
+    // 1 GiB.
+    unsigned long long nMaxImageBytes = 0;
 };
 
 enum { VELLPDF_TOOLS_RC4_128 = 0, VELLPDF_TOOLS_AES_256 = 1 };
@@ -71,6 +77,12 @@ struct VellPDFToolsResult {
     // The line whose item was being added or drawn when the write failed;
     // -1 when none was (the output file check, the passwords, saving).
     long nFailedLineIndex = -1;
+    // When the image file of a ◆BMPImage record made the write fail, why, in
+    // a few English words: "image cannot be opened: No such file or
+    // directory", "image is not a regular file", "image larger than 67108864
+    // bytes", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG image:
+    // ...", "unsupported BMP image: run-length encoded". Empty otherwise.
+    char szReason[192] = "";
 };
 
 // Renders the lines into the PDF file at strPath with the arguments of

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "api/VellErrors.h"
 #include "hpdf/HPdfErrorNames.h"
@@ -71,6 +72,8 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
         options.bCompress = pOptions->bCompress;
     if (has(offsetof(VellPDFToolsOptions, nEncryption), sizeof(int)))
         options.nEncryption = pOptions->nEncryption;
+    if (has(offsetof(VellPDFToolsOptions, nMaxImageBytes), sizeof(pOptions->nMaxImageBytes)))
+        options.nMaxImageBytes = pOptions->nMaxImageBytes;
 
     VellPDFToolsResult result;
     CToolsObserver observer(pObserver);
@@ -79,6 +82,7 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
     writer.SetOutputDescriptor(options.nOutputDescriptor);
     writer.SetCompression(options.bCompress != 0);
     writer.SetAes256(options.nEncryption == VELLPDF_TOOLS_AES_256);
+    writer.SetMaxImageBytes(options.nMaxImageBytes);
     result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
     if (!result.nWritten) {
         // The reports of CVellPDFFileWriter1::Write.
@@ -92,6 +96,7 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
         result.nErrorNo = writer.GetErrorNo();
         result.nDetailNo = writer.GetDetailNo();
         result.nFailedLineIndex = observer.GetFailedLine();
+        std::snprintf(result.szReason, sizeof result.szReason, "%s", writer.GetFailureReason());
     }
     if (pResult)
         *pResult = result;

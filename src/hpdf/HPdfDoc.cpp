@@ -2,7 +2,6 @@
 
 #include "hpdf/HPdfErrorHandler.h"
 #include "hpdf/HPdfException.h"
-#include "hpdf/JpegFileCheck.h"
 #include "hpdf/HPdfSecrets.h"
 #include "hpdf/HPdfStreamSave.h"
 #include "platform/COutputFile.h"
@@ -58,20 +57,18 @@ HPdfFont HPdfDoc::GetFont(const CString& strFontName, const char* pszEncodingNam
     return HPdfFont(h);
 }
 
-HPdfImage HPdfDoc::LoadJpegImageFromFile(const CString& strFileName)
+HPdfImage HPdfDoc::LoadJpegImageFromMem(const uint8_t* pData, uint32_t nSize)
 {
-    int nErrno = 0;
-    switch (CheckJpegFile(strFileName.GetString(), nErrno)) {
-    case JpegFileCheck::CannotOpen:
-        // What libharu reports when it cannot open the file.
-        throw new HPdfException(HPDF_FILE_OPEN_ERROR, static_cast<uint32_t>(nErrno));
-    case JpegFileCheck::NotJpeg:
-        throw new HPdfException(HPDF_INVALID_JPEG_DATA, 0);
-    case JpegFileCheck::Ok:
-        break;
-    }
-    HPDF_Image h = HPDF_LoadJpegImageFromFile(m_hDoc, strFileName.GetString());
+    HPDF_Image h = HPDF_LoadJpegImageFromMem(m_hDoc, pData, nSize);
     HPdfCheck(h ? HPDF_OK : HPDF_INVALID_JPEG_DATA);
+    return HPdfImage(h);
+}
+
+HPdfImage HPdfDoc::LoadRawImageFromMem(const uint8_t* pData, uint32_t nWidth, uint32_t nHeight,
+                                       HPDF_ColorSpace nSpace, uint32_t nBitsPerComponent)
+{
+    HPDF_Image h = HPDF_LoadRawImageFromMem(m_hDoc, pData, nWidth, nHeight, nSpace, nBitsPerComponent);
+    HPdfCheck(h ? HPDF_OK : HPDF_INVALID_IMAGE);
     return HPdfImage(h);
 }
 
@@ -183,9 +180,10 @@ HPDF_UINT32 HPdfDoc::ReadFromStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize)
     return nBytes;
 }
 
-void HPdfDoc::SetCompressionMode(HPDF_UINT nMode)
+void HPdfDoc::SetCompressionMode(unsigned nMode)
 {
     HPdfCheck(HPDF_SetCompressionMode(m_hDoc, nMode));
+    m_nCompressionMode = nMode;
 }
 
 void HPdfDoc::SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength)

@@ -7,6 +7,8 @@
 
 #include <hpdf.h>
 
+#include <cstdint>
+
 #include <vellpdf/CString.h>
 
 #include "hpdf/HPdfEncoder.h"
@@ -33,12 +35,20 @@ public:
     HPdfOutline CreateOutline(const CString& strTitle, HPdfEncoder encoder);
     HPdfEncoder GetEncoder(const CString& strEncodingName);
     HPdfFont GetFont(const CString& strFontName, const char* pszEncodingName);
-    // A file that cannot be opened fails with HPDF_FILE_OPEN_ERROR and the
-    // errno value, as libharu reports it. A file that is not a JPEG, or
-    // whose header is truncated or damaged, fails with HPDF_INVALID_JPEG_DATA
-    // before libharu sees it: libharu returns no image and no error for the
-    // first kind and embeds the second as it is.
-    HPdfImage LoadJpegImageFromFile(const CString& strFileName);
+    // A JPEG file held in memory, embedded as it is. libharu reads only the
+    // header (returning no image and no error for data that does not start
+    // with a JPEG marker: that fails with HPDF_INVALID_JPEG_DATA here), so
+    // the caller checks the data first.
+    HPdfImage LoadJpegImageFromMem(const uint8_t* pData, uint32_t nSize);
+    // Samples of nBitsPerComponent bits, rows from the top without padding:
+    // nWidth * nHeight * (1 for grey, 3 for RGB, 4 for CMYK) bytes at 8 bits.
+    HPdfImage LoadRawImageFromMem(const uint8_t* pData, uint32_t nWidth, uint32_t nHeight, HPDF_ColorSpace nSpace,
+                                  uint32_t nBitsPerComponent);
+    // HPDF_COMP_NONE, or libharu's flags of what to compress; pages made and
+    // images loaded while their flag is set are written with the Flate
+    // filter. The mode last set (libharu has no call that tells it).
+    void SetCompressionMode(unsigned nMode);
+    unsigned GetCompressionMode() const { return m_nCompressionMode; }
     // Writes the document to the file through COutputFile. A file that
     // cannot be opened or created fails with HPDF_FILE_OPEN_ERROR, one that
     // cannot be written (a full disk, an I/O error, a reader gone) with
@@ -51,8 +61,6 @@ public:
     void SaveToStream();
     HPDF_UINT32 GetStreamSize();
     HPDF_UINT32 ReadFromStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize);
-    // Applies to the pages and streams made after the call.
-    void SetCompressionMode(HPDF_UINT nMode);
     void SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength);
     void SetInfoAttr(HPDF_InfoType nType, const CString& strValue);
     void SetPageMode(HPDF_PageMode nMode);
@@ -63,6 +71,7 @@ public:
 
 private:
     HPDF_Doc m_hDoc;
+    unsigned m_nCompressionMode = HPDF_COMP_NONE;
 };
 
 // Throws the HPdfException for errno value nError of the output: libharu's

@@ -13,6 +13,11 @@ public:
 
     HPDF_Image GetHandle() const { return m_hImage; }
 
+    // Makes the grey image mask the soft mask of this image: its samples
+    // are the opacity of each pixel (0 transparent, 255 opaque). The mask
+    // must have the size of this image.
+    void AddSMask(HPdfImage mask);
+
 private:
     HPDF_Image m_hImage;
 };

@@ -4,7 +4,10 @@
 #include <new>
 #include <string_view>
 
+#include <cstdio>
+
 #include "hpdf/HPdfException.h"
+#include "image/ImageFault.h"
 #include "platform/COutputFile.h"
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemBox.h"
@@ -57,6 +60,7 @@ void CPDFWriter::Drop(INT_PTR nLine, RecordFault fault)
 void CPDFWriter::Prepare(CPdfItemDoc& doc)
 {
     doc.SetObserver(m_pObserver);
+    doc.SetMaxImageBytes(m_nMaxImageBytes);
     if (m_bCompress)
         doc.SetCompression();
     doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
@@ -103,6 +107,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
     m_nError = kErrorNone;
     m_nErrorNo = 0;
     m_nDetailNo = 0;
+    m_szReason[0] = '\0';
     int nResult = 1;
 
     std::unique_ptr<CPdfItemDoc> pDoc;
@@ -173,6 +178,17 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         m_nDetailNo = e->GetDetailNo();
         if (m_nErrorNo == HPDF_FILE_OPEN_ERROR)
             m_nError = kErrorFile;
+        e->Delete();
+        nResult = 0;
+    } catch (CImageException* e) {
+        // A file that cannot be opened is a file error, as when libharu
+        // opened image files itself: its error number, errno as the detail.
+        if (e->GetFault() == ImageFault::CannotOpen) {
+            m_nError = kErrorFile;
+            m_nErrorNo = HPDF_FILE_OPEN_ERROR;
+            m_nDetailNo = static_cast<uint32_t>(e->GetErrno());
+        }
+        std::snprintf(m_szReason, sizeof m_szReason, "%s", e->GetReason());
         e->Delete();
         nResult = 0;
     } catch (CException* e) {

@@ -40,6 +40,9 @@ public:
     // Write; 0 when it was not a libharu failure.
     uint32_t GetErrorNo() const { return m_nErrorNo; }
     uint32_t GetDetailNo() const { return m_nDetailNo; }
+    // Why the last Write failed, in a few English words, when an image file
+    // was the cause ("image larger than 67108864 bytes"); empty otherwise.
+    const char* GetFailureReason() const { return m_szReason; }
 
     // A new item that has accepted strLine, owned by the caller; null when the
     // line names no record or the item refuses it.
@@ -57,6 +60,9 @@ public:
     // instead of RC4-128 when a password is given.
     void SetCompression(bool bCompress) { m_bCompress = bCompress; }
     void SetAes256(bool bAes256) { m_bAes256 = bAes256; }
+    // The size cap of image files and of their decoded pixels, in bytes; 0,
+    // the default, is 64 MiB.
+    void SetMaxImageBytes(uint64_t nMaxBytes) { m_nMaxImageBytes = nMaxBytes; }
 
     // Observer of dropped lines, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
@@ -73,6 +79,8 @@ private:
     int m_nOutputDescriptor = -1;
     bool m_bCompress = false;
     bool m_bAes256 = false;
+    uint64_t m_nMaxImageBytes = 0;
+    char m_szReason[192] = "";
     RecordFault m_lastFault = RecordFault::None;
 };
 

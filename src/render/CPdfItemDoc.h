@@ -10,8 +10,11 @@
 #include <vellpdf/CIDPDF.h>
 #include <vellpdf/CString.h>
 
+#include <cstdint>
+
 #include "hpdf/HPdfDoc.h"
 #include "hpdf/HPdfFastWidths.h"
+#include "render/CImageStore.h"
 #include "render/CPdfItem.h"
 
 class COutputFile;
@@ -53,6 +56,11 @@ public:
     // libharu looks fonts up by name, and every string item needs one.
     HPdfFont GetFont(const char* pszFontName, const char* pszEncodingName);
     int GetPageMode() const { return m_nPageMode; }
+    // The image object of a file, one per distinct file of the document
+    // (see CImageStore).
+    HPdfImage GetImage(const CString& strFileName) { return m_images.Get(strFileName); }
+    // The size cap of image files and their decoded pixels; 0 is the default.
+    void SetMaxImageBytes(uint64_t nMaxBytes) { m_images.SetMaxBytes(nMaxBytes); }
 
     // Observer that hears each page drawn, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
@@ -71,6 +79,7 @@ private:
     // libharu handles.
     HPdfDoc m_doc;
     Encryption m_encryption = Encryption::Rc4_128;
+    CImageStore m_images{m_doc};
     int m_nPageMode;
     CWriteObserver* m_pObserver = nullptr;
     const CPdfItem* m_pDrawing = nullptr;

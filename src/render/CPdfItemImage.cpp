@@ -48,10 +48,10 @@ void CPdfItemImage::Draw()
 {
     CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
     HPdfPage page = pPage->GetPage();
-    HPdfDoc& doc = static_cast<CPdfItemDoc*>(pPage->GetParent())->GetDoc();
+    CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
 
     // A relative name is resolved against the current directory.
-    HPdfImage image = doc.LoadJpegImageFromFile(m_strFileName);
+    HPdfImage image = pDoc->GetImage(m_strFileName);
     const float fPageHeight = pPage->GetPageHeight();
     page.DrawImage(image, m_fX, fPageHeight - m_fY - m_fHeight, m_fWidth, m_fHeight);
 }

@@ -5,7 +5,8 @@
 // The file name runs up to the next tab, blanks included (at most 263
 // bytes); the four numbers are tokens of at most 63 bytes, in hundredths of
 // a millimetre, (x, y) the top-left corner from the left and top edges of the
-// page. Whatever the keyword says, the file is read as a JPEG file.
+// page. Whatever the keyword and the name say, the file's signature decides
+// what it is: JPEG, PNG or Windows BMP.
 #ifndef VELLPDF_RENDER_CPDFITEMIMAGE_H
 #define VELLPDF_RENDER_CPDFITEMIMAGE_H
 
@@ -19,10 +20,11 @@ public:
     CPdfItemImage();
     ~CPdfItemImage() override;
 
-    // Loads the file into the document (anew for every record, so a file
-    // named twice is embedded twice) and draws it, without keeping its
-    // aspect ratio. A file that cannot be opened or is not a JPEG fails the
-    // write.
+    // Draws the file's image object, loaded into the document on the first
+    // record that names the file (CImageStore), without keeping its aspect
+    // ratio. A file that cannot be opened fails the write as a file error, one
+    // that is too large or not a sound image of a known format as a general
+    // failure (CImageException).
     void Draw() override;
     // Reads the fields only; the file is not touched until Draw.
     int Parse(const CString& strLine) override;

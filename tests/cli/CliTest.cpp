@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "ImageFiles.h"
 #include "PdfFile.h"
 #include "TestUtil.h"
 
@@ -651,6 +652,69 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
     r = Vellpdf({"render", input});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(input + ":8: the write fails on this line"), std::string::npos) << r.err;
+}
+
+// Each image that cannot be drawn fails its own trial write; check names its
+// line and why, with --max-image-bytes as render takes it.
+TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
+{
+    vtest::WriteFile(dir.file("logo.png"), vtest::PngFile(32, 32, vtest::PngSpec{}, [](int x, int y) {
+                         return vtest::Rgba{static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8), 0, 255};
+                     }));
+    const std::size_t size = vtest::ReadFile(dir.file("logo.png")).size();
+    std::string png = vtest::ReadFile(dir.file("logo.png"));
+    vtest::WriteFile(dir.file("cut.png"), png.substr(0, png.size() / 2));
+    vtest::WriteFile(dir.file("notes.txt"), "not an image\n");
+    std::filesystem::create_directory(dir.file("tmp"));
+    auto image = [&](const std::string& name) { return "◆BMPImage\t" + dir.file(name) + "\t0\t0\t1000\t1000"; };
+    struct Case {
+        std::string file;
+        std::vector<std::string> options;
+        std::string why;  // empty: clean
+    } cases[] = {
+        {"logo.png", {}, ""},
+        {"logo.png", {"--max-image-bytes", std::to_string(size - 1)},
+         "image larger than " + std::to_string(size - 1) + " bytes"},
+        {"logo.png", {"--max-image-bytes=1k"}, "image larger than 1024 bytes when decoded"},
+        {"missing.png", {}, "image cannot be opened: No such file or directory"},
+        {"notes.txt", {}, "not an image (neither JPEG, PNG nor BMP)"},
+        {"cut.png", {}, "damaged PNG image: "},
+    };
+    for (const Case& c : cases) {
+        std::string input = Input("images.tsv", {"■Page\tA4Y\t2970\t2100", "■Page\tA4Y\t2970\t2100", image(c.file)});
+        std::vector<std::string> args = {"check"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(input);
+        Result r = Vellpdf(args, {{"TMPDIR", dir.file("tmp")}});
+        if (c.why.empty()) {
+            EXPECT_EQ(r.status, 0) << c.file << ": " << r.out;
+            EXPECT_EQ(r.out, input + ": ok (3 lines, 2 pages)\n");
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.file;
+        std::vector<std::string> out = SplitLines(r.out);
+        ASSERT_EQ(out.size(), 2u) << r.out;
+        const std::string prefix = input + ":3: the write fails on this line: " + c.why;
+        EXPECT_EQ(out[0].substr(0, prefix.size()), prefix) << c.file;
+        EXPECT_EQ(out[1], input + ": 1 problem");
+
+        // render says the same after the library's code and message.
+        args[0] = "render";
+        r = Vellpdf(args);
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> err = SplitLines(r.err);
+        ASSERT_EQ(err.size(), 2u) << r.err;
+        EXPECT_EQ(err[0].substr(0, 17), c.file == "missing.png" ? "vellpdf: EVP010: " : "vellpdf: EVP020: ");
+        EXPECT_EQ(err[1].substr(0, prefix.size() + 9), "vellpdf: " + prefix) << c.file;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+    for (const char* bad : {"0", "-5", "2G", "12x", "", "1073741825"}) {
+        Result r = Vellpdf({"render", std::string("--max-image-bytes=") + bad, dir.file("images.tsv")});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(SplitLines(r.err), Usage("option --max-image-bytes needs a size from 1 to 1G bytes (a number, or "
+                                           "with K, M or G)"))
+            << bad;
+    }
 }
 
 TEST_F(CliTest, SeveralInputsRenderInParallelEachIntoItsOwnPdf)

@@ -1,5 +1,7 @@
 #include "PdfFile.h"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/Constants.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -258,6 +260,50 @@ PdfEncryption PdfFile::encryption() const {
 int PdfFile::image_count(int page) const {
   Impl::Collect guard(*impl_);
   return static_cast<int>(impl_->page(page).getImages().size());
+}
+
+std::vector<PdfImage> PdfFile::images(int page) const {
+  Impl::Collect guard(*impl_);
+  std::vector<PdfImage> out;
+  for (auto& entry : impl_->page(page).getImages()) {
+    QPDFObjectHandle image = entry.second;
+    QPDFObjectHandle dict = image.getDict();
+    PdfImage info;
+    info.object = image.getObjectID();
+    if (dict.getKey("/Width").isInteger()) info.width = dict.getKey("/Width").getIntValueAsInt();
+    if (dict.getKey("/Height").isInteger()) info.height = dict.getKey("/Height").getIntValueAsInt();
+    if (dict.getKey("/BitsPerComponent").isInteger())
+      info.bits = dict.getKey("/BitsPerComponent").getIntValueAsInt();
+    if (dict.getKey("/ColorSpace").isName()) info.colour_space = dict.getKey("/ColorSpace").getName();
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+    if (filter.isName()) info.filter = filter.getName();
+    if (dict.getKey("/SMask").isStream()) info.smask = dict.getKey("/SMask").getObjectID();
+    out.push_back(info);
+  }
+  return out;
+}
+
+int PdfFile::image_object_count() const {
+  Impl::Collect guard(*impl_);
+  int n = 0;
+  for (QPDFObjectHandle& object : impl_->qpdf.getAllObjects()) {
+    if (object.isStream() && object.getDict().getKey("/Subtype").isName() &&
+        object.getDict().getKey("/Subtype").getName() == "/Image")
+      ++n;
+  }
+  return n;
+}
+
+std::string PdfFile::stream_data(int object) const {
+  Impl::Collect guard(*impl_);
+  QPDFObjectHandle h = impl_->qpdf.getObjectByID(object, 0);
+  if (!h.isStream()) throw std::runtime_error("object " + std::to_string(object) + " is no stream");
+  QPDFObjectHandle filter = h.getDict().getKey("/Filter");
+  if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+  const bool imageFilter = filter.isName() && filter.getName() == "/DCTDecode";
+  std::shared_ptr<Buffer> data = imageFilter ? h.getRawStreamData() : h.getStreamData(qpdf_dl_generalized);
+  return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
 std::vector<std::string> PdfFile::font_base_names(int page) const {

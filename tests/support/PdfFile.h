@@ -34,6 +34,17 @@ struct PdfOutline {
   int children = 0;        // direct kids
 };
 
+// An image XObject as its dictionary describes it.
+struct PdfImage {
+  int object = 0;           // object number
+  int width = 0;
+  int height = 0;
+  int bits = 0;             // /BitsPerComponent
+  std::string colour_space; // e.g. "/DeviceRGB"
+  std::string filter;       // e.g. "/DCTDecode" (also when the only one of an array), "" when none
+  int smask = 0;            // object number of the /SMask image, 0 when none
+};
+
 struct PdfEncryption {
   bool encrypted = false;
   int R = 0;
@@ -79,6 +90,14 @@ class PdfFile {
 
   // Image XObjects in the page's (possibly inherited) resources.
   int image_count(int page) const;
+  // The same, described, in resource-name order.
+  std::vector<PdfImage> images(int page) const;
+  // Every object of the file that is an image (soft masks included).
+  int image_object_count() const;
+  // The data of stream object number `object`: decoded from Flate (and the
+  // other general filters), or as stored for an image filter such as
+  // /DCTDecode. Throws std::runtime_error when it is no stream.
+  std::string stream_data(int object) const;
   // /BaseFont of each font in the page's resources, in resource-name order;
   // for Type0 fonts this is the top-level BaseFont. Fonts without one
   // (Type3) are skipped.

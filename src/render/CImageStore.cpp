@@ -1,0 +1,63 @@
+#include "render/CImageStore.h"
+
+#include <sys/stat.h>
+
+#include <tuple>
+
+#include "image/ImageDecode.h"
+#include "image/ImageFile.h"
+#include "platform/FileDescriptor.h"
+
+bool CImageStore::Key::operator<(const Key& other) const
+{
+    return std::tie(nDevice, nInode, nSize, nSeconds, nNanoseconds) <
+           std::tie(other.nDevice, other.nInode, other.nSize, other.nSeconds, other.nNanoseconds);
+}
+
+CImageStore::CImageStore(HPdfDoc& doc) : m_doc(doc), m_nMaxBytes(kDefaultMaxImageBytes) {}
+
+void CImageStore::SetMaxBytes(uint64_t nMaxBytes)
+{
+    m_nMaxBytes = EffectiveMaxImageBytes(nMaxBytes);
+}
+
+HPdfImage CImageStore::Get(const CString& strFileName)
+{
+    CFileDescriptor fd;
+    struct stat st;
+    OpenImageFile(strFileName.GetString(), fd, st);
+    const Key key{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    auto it = m_images.find(key);
+    if (it != m_images.end())
+        return it->second;
+
+    const ImageBytes bytes = ReadImageFile(fd.Get(), st, m_nMaxBytes);
+    fd.Reset();
+    DecodedImage decoded;
+    DecodeImage(bytes.pData.get(), bytes.nSize, m_nMaxBytes, decoded);
+    HPdfImage image = Load(bytes, decoded);
+    m_images.emplace(key, image);
+    return image;
+}
+
+HPdfImage CImageStore::Load(const ImageBytes& bytes, const DecodedImage& decoded)
+{
+    if (decoded.kind == DecodedImage::Jpeg)
+        return m_doc.LoadJpegImageFromMem(bytes.pData.get(), static_cast<uint32_t>(bytes.nSize));
+
+    // Decoded samples go into the PDF compressed; the mode is set only while
+    // they are loaded, so that pages and JPEG files are written as before. A
+    // failure on the way ends the whole write, mode and all.
+    const unsigned nMode = m_doc.GetCompressionMode();
+    m_doc.SetCompressionMode(nMode | HPDF_COMP_IMAGE);
+    HPdfImage image = m_doc.LoadRawImageFromMem(decoded.pSamples.get(), decoded.nWidth, decoded.nHeight,
+                                                decoded.nComponents == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB,
+                                                8);
+    if (decoded.pAlpha) {
+        HPdfImage mask =
+            m_doc.LoadRawImageFromMem(decoded.pAlpha.get(), decoded.nWidth, decoded.nHeight, HPDF_CS_DEVICE_GRAY, 8);
+        image.AddSMask(mask);
+    }
+    m_doc.SetCompressionMode(nMode);
+    return image;
+}

@@ -1,0 +1,58 @@
+// CImageStore: the images of one document, one image object per file.
+//
+// Each request opens the named file once, and the descriptor decides which
+// file it is: a file already loaded into the document (the same device,
+// inode, size and modification time) gives its image object again without
+// being read; any other file is read within the size cap, checked or decoded
+// in memory and handed to libharu from there. libharu never opens a file by
+// name, so nothing can be swapped in between a check and a read.
+#ifndef VELLPDF_RENDER_CIMAGESTORE_H
+#define VELLPDF_RENDER_CIMAGESTORE_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+
+#include <vellpdf/CString.h>
+
+#include "hpdf/HPdfDoc.h"
+#include "hpdf/HPdfImage.h"
+
+struct DecodedImage;
+struct ImageBytes;
+
+class CImageStore {
+public:
+    explicit CImageStore(HPdfDoc& doc);
+    CImageStore(const CImageStore&) = delete;
+    CImageStore& operator=(const CImageStore&) = delete;
+
+    // The cap of a file and of its decoded pixels, in bytes; 0 is the
+    // default (64 MiB).
+    void SetMaxBytes(uint64_t nMaxBytes);
+
+    // The image object of the file (a relative name against the current
+    // directory), loaded on the first request for that file. Failures throw:
+    // a CImageException pointer for a file that cannot be opened, read or
+    // drawn, an HPdfException pointer when libharu fails.
+    HPdfImage Get(const CString& strFileName);
+
+private:
+    struct Key {
+        dev_t nDevice;
+        ino_t nInode;
+        off_t nSize;
+        time_t nSeconds;
+        long nNanoseconds;
+        bool operator<(const Key& other) const;
+    };
+
+    HPdfImage Load(const ImageBytes& bytes, const DecodedImage& decoded);
+
+    HPdfDoc& m_doc;
+    uint64_t m_nMaxBytes;
+    std::map<Key, HPdfImage> m_images;
+};
+
+#endif
