@@ -4,20 +4,14 @@
 
 #include <hpdf.h>
 
-class HPdfDestination {
-public:
-    explicit HPdfDestination(HPDF_Destination hDestination = nullptr) : m_hDestination(hDestination) {}
-    virtual ~HPdfDestination() = default;
-    HPdfDestination(const HPdfDestination&) = default;
-    HPdfDestination& operator=(const HPdfDestination&) = default;
+#include "hpdf/HPdfHandle.h"
 
-    HPDF_Destination GetHandle() const { return m_hDestination; }
+class HPdfDestination : public HPdfHandle<HPDF_Destination> {
+public:
+    using HPdfHandle::HPdfHandle;
 
     // [page /XYZ left top zoom]; zoom 0 keeps the viewer's zoom.
     void SetXYZ(float fLeft, float fTop, float fZoom);
-
-private:
-    HPDF_Destination m_hDestination;
 };
 
 #endif

@@ -4,17 +4,11 @@
 
 #include <hpdf.h>
 
-class HPdfEncoder {
+#include "hpdf/HPdfHandle.h"
+
+class HPdfEncoder : public HPdfHandle<HPDF_Encoder> {
 public:
-    explicit HPdfEncoder(HPDF_Encoder hEncoder = nullptr) : m_hEncoder(hEncoder) {}
-    virtual ~HPdfEncoder() = default;
-    HPdfEncoder(const HPdfEncoder&) = default;
-    HPdfEncoder& operator=(const HPdfEncoder&) = default;
-
-    HPDF_Encoder GetHandle() const { return m_hEncoder; }
-
-private:
-    HPDF_Encoder m_hEncoder;
+    using HPdfHandle::HPdfHandle;
 };
 
 #endif

@@ -4,14 +4,14 @@
 
 int HPdfFont::GetAscent() const
 {
-    HPDF_INT n = HPDF_Font_GetAscent(m_hFont);
+    HPDF_INT n = HPDF_Font_GetAscent(m_h);
     HPdfCheck();
     return n;
 }
 
 int HPdfFont::GetDescent() const
 {
-    HPDF_INT n = HPDF_Font_GetDescent(m_hFont);
+    HPDF_INT n = HPDF_Font_GetDescent(m_h);
     HPdfCheck();
     return n;
 }

@@ -4,21 +4,15 @@
 
 #include <hpdf.h>
 
-class HPdfFont {
-public:
-    explicit HPdfFont(HPDF_Font hFont = nullptr) : m_hFont(hFont) {}
-    virtual ~HPdfFont() = default;
-    HPdfFont(const HPdfFont&) = default;
-    HPdfFont& operator=(const HPdfFont&) = default;
+#include "hpdf/HPdfHandle.h"
 
-    HPDF_Font GetHandle() const { return m_hFont; }
+class HPdfFont : public HPdfHandle<HPDF_Font> {
+public:
+    using HPdfHandle::HPdfHandle;
 
     // Ascent and descent in thousandths of the font size (descent negative).
     int GetAscent() const;
     int GetDescent() const;
-
-private:
-    HPDF_Font m_hFont;
 };
 
 #endif

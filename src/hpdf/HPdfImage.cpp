@@ -4,5 +4,5 @@
 
 void HPdfImage::AddSMask(HPdfImage mask)
 {
-    HPdfCheck(HPDF_Image_AddSMask(m_hImage, mask.GetHandle()));
+    HPdfCheck(HPDF_Image_AddSMask(m_h, mask.GetHandle()));
 }

@@ -4,5 +4,5 @@
 
 void HPdfOutline::SetDestination(HPdfDestination destination)
 {
-    HPdfCheck(HPDF_Outline_SetDestination(m_hOutline, destination.GetHandle()));
+    HPdfCheck(HPDF_Outline_SetDestination(m_h, destination.GetHandle()));
 }

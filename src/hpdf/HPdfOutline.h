@@ -4,21 +4,15 @@
 
 #include <hpdf.h>
 
+#include "hpdf/HPdfHandle.h"
+
 #include "hpdf/HPdfDestination.h"
 
-class HPdfOutline {
+class HPdfOutline : public HPdfHandle<HPDF_Outline> {
 public:
-    explicit HPdfOutline(HPDF_Outline hOutline = nullptr) : m_hOutline(hOutline) {}
-    virtual ~HPdfOutline() = default;
-    HPdfOutline(const HPdfOutline&) = default;
-    HPdfOutline& operator=(const HPdfOutline&) = default;
-
-    HPDF_Outline GetHandle() const { return m_hOutline; }
+    using HPdfHandle::HPdfHandle;
 
     void SetDestination(HPdfDestination destination);
-
-private:
-    HPDF_Outline m_hOutline;
 };
 
 #endif

@@ -50,77 +50,77 @@ bool HPdfPage::Arc(float x, float y, float fRadius, float fAngle1, float fAngle2
     }
     if (fFrom == fTo)
         return false;
-    HPdfCheck(HPDF_Page_Arc(m_hPage, x, y, fRadius, fLow, fHigh));
+    HPdfCheck(HPDF_Page_Arc(m_h, x, y, fRadius, fLow, fHigh));
     return true;
 }
 
 void HPdfPage::BeginText()
 {
-    HPdfCheck(HPDF_Page_BeginText(m_hPage));
+    HPdfCheck(HPDF_Page_BeginText(m_h));
 }
 
 void HPdfPage::Circle(float x, float y, float fRadius)
 {
-    HPdfCheck(HPDF_Page_Circle(m_hPage, x, y, fRadius));
+    HPdfCheck(HPDF_Page_Circle(m_h, x, y, fRadius));
 }
 
 HPdfDestination HPdfPage::CreateDestination()
 {
-    HPDF_Destination h = HPDF_Page_CreateDestination(m_hPage);
+    HPDF_Destination h = HPDF_Page_CreateDestination(m_h);
     HPdfCheck(h ? HPDF_OK : HPDF_INVALID_OBJECT);
     return HPdfDestination(h);
 }
 
 void HPdfPage::DrawImage(HPdfImage image, float x, float y, float fWidth, float fHeight)
 {
-    HPdfCheck(HPDF_Page_DrawImage(m_hPage, image.GetHandle(), x, y, fWidth, fHeight));
+    HPdfCheck(HPDF_Page_DrawImage(m_h, image.GetHandle(), x, y, fWidth, fHeight));
 }
 
 void HPdfPage::Ellipse(float x, float y, float fRadiusX, float fRadiusY)
 {
-    HPdfCheck(HPDF_Page_Ellipse(m_hPage, x, y, fRadiusX, fRadiusY));
+    HPdfCheck(HPDF_Page_Ellipse(m_h, x, y, fRadiusX, fRadiusY));
 }
 
 void HPdfPage::EndText()
 {
-    HPdfCheck(HPDF_Page_EndText(m_hPage));
+    HPdfCheck(HPDF_Page_EndText(m_h));
 }
 
 void HPdfPage::Fill()
 {
-    HPdfCheck(HPDF_Page_Fill(m_hPage));
+    HPdfCheck(HPDF_Page_Fill(m_h));
 }
 
 void HPdfPage::FillStroke()
 {
-    HPdfCheck(HPDF_Page_FillStroke(m_hPage));
+    HPdfCheck(HPDF_Page_FillStroke(m_h));
 }
 
 float HPdfPage::GetHeight() const
 {
-    HPDF_REAL f = HPDF_Page_GetHeight(m_hPage);
+    HPDF_REAL f = HPDF_Page_GetHeight(m_h);
     HPdfCheck();
     return f;
 }
 
 void HPdfPage::LineTo(float x, float y)
 {
-    HPdfCheck(HPDF_Page_LineTo(m_hPage, x, y));
+    HPdfCheck(HPDF_Page_LineTo(m_h, x, y));
 }
 
 void HPdfPage::MoveTo(float x, float y)
 {
-    HPdfCheck(HPDF_Page_MoveTo(m_hPage, x, y));
+    HPdfCheck(HPDF_Page_MoveTo(m_h, x, y));
 }
 
 void HPdfPage::Rectangle(float x, float y, float fWidth, float fHeight)
 {
-    HPdfCheck(HPDF_Page_Rectangle(m_hPage, x, y, fWidth, fHeight));
+    HPdfCheck(HPDF_Page_Rectangle(m_h, x, y, fWidth, fHeight));
 }
 
 void HPdfPage::SetCharSpace(float fSpace)
 {
-    HPdfCheck(HPDF_Page_SetCharSpace(m_hPage, fSpace));
+    HPdfCheck(HPDF_Page_SetCharSpace(m_h, fSpace));
 }
 
 void HPdfPage::SetDash(const uint16_t* pPattern, unsigned nCount, unsigned nPhase)
@@ -129,37 +129,37 @@ void HPdfPage::SetDash(const uint16_t* pPattern, unsigned nCount, unsigned nPhas
         nCount = 0;
         nPhase = 0;
     }
-    HPdfCheck(HPDF_Page_SetDash(m_hPage, pPattern, nCount, nPhase));
+    HPdfCheck(HPDF_Page_SetDash(m_h, pPattern, nCount, nPhase));
 }
 
 void HPdfPage::SetFontAndSize(HPdfFont font, float fSize)
 {
-    HPdfCheck(HPDF_Page_SetFontAndSize(m_hPage, font.GetHandle(), fSize));
+    HPdfCheck(HPDF_Page_SetFontAndSize(m_h, font.GetHandle(), fSize));
 }
 
 void HPdfPage::SetGrayFill(float fGray)
 {
-    HPdfCheck(HPDF_Page_SetGrayFill(m_hPage, fGray));
+    HPdfCheck(HPDF_Page_SetGrayFill(m_h, fGray));
 }
 
 void HPdfPage::SetHeight(float fHeight)
 {
-    HPdfCheck(HPDF_Page_SetHeight(m_hPage, fHeight));
+    HPdfCheck(HPDF_Page_SetHeight(m_h, fHeight));
 }
 
 void HPdfPage::SetLineWidth(float fWidth)
 {
-    HPdfCheck(HPDF_Page_SetLineWidth(m_hPage, fWidth));
+    HPdfCheck(HPDF_Page_SetLineWidth(m_h, fWidth));
 }
 
 void HPdfPage::SetRGBFill(float r, float g, float b)
 {
-    HPdfCheck(HPDF_Page_SetRGBFill(m_hPage, r, g, b));
+    HPdfCheck(HPDF_Page_SetRGBFill(m_h, r, g, b));
 }
 
 void HPdfPage::SetRGBStroke(float r, float g, float b)
 {
-    HPdfCheck(HPDF_Page_SetRGBStroke(m_hPage, r, g, b));
+    HPdfCheck(HPDF_Page_SetRGBStroke(m_h, r, g, b));
 }
 
 void HPdfPage::SetTextMatrix(float a, float b, float c, float d, float x, float y)
@@ -168,12 +168,12 @@ void HPdfPage::SetTextMatrix(float a, float b, float c, float d, float x, float 
                    std::isfinite(x) && std::isfinite(y);
     if (!bFinite || ((IsZeroAsWritten(a) || IsZeroAsWritten(d)) && (IsZeroAsWritten(b) || IsZeroAsWritten(c))))
         throw new HPdfException(HPDF_INVALID_PARAMETER, 0);
-    HPdfCheck(HPDF_Page_SetTextMatrix(m_hPage, a, b, c, d, x, y));
+    HPdfCheck(HPDF_Page_SetTextMatrix(m_h, a, b, c, d, x, y));
 }
 
 void HPdfPage::SetWidth(float fWidth)
 {
-    HPdfCheck(HPDF_Page_SetWidth(m_hPage, fWidth));
+    HPdfCheck(HPDF_Page_SetWidth(m_h, fWidth));
 }
 
 void HPdfPage::ShowText(const CString& strText)
@@ -183,12 +183,12 @@ void HPdfPage::ShowText(const CString& strText)
 
 void HPdfPage::ShowText(const char* pszText)
 {
-    HPdfCheck(HPDF_Page_ShowText(m_hPage, pszText));
+    HPdfCheck(HPDF_Page_ShowText(m_h, pszText));
 }
 
 void HPdfPage::Stroke()
 {
-    HPdfCheck(HPDF_Page_Stroke(m_hPage));
+    HPdfCheck(HPDF_Page_Stroke(m_h));
 }
 
 void HPdfPage::TextOut(float x, float y, const CString& strText)
@@ -200,5 +200,5 @@ void HPdfPage::TextOut(float x, float y, const char* pszText)
 {
     if (std::isnan(x) || std::isnan(y))
         throw new HPdfException(HPDF_PAGE_OUT_OF_RANGE, 0);
-    HPdfCheck(HPDF_Page_TextOut(m_hPage, ClampToWritable(x), ClampToWritable(y), pszText));
+    HPdfCheck(HPDF_Page_TextOut(m_h, ClampToWritable(x), ClampToWritable(y), pszText));
 }

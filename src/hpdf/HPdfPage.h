@@ -10,20 +10,17 @@
 
 #include <hpdf.h>
 
+#include "hpdf/HPdfHandle.h"
+
 #include <vellpdf/CString.h>
 
 #include "hpdf/HPdfDestination.h"
 #include "hpdf/HPdfFont.h"
 #include "hpdf/HPdfImage.h"
 
-class HPdfPage {
+class HPdfPage : public HPdfHandle<HPDF_Page> {
 public:
-    explicit HPdfPage(HPDF_Page hPage = nullptr) : m_hPage(hPage) {}
-    virtual ~HPdfPage() = default;
-    HPdfPage(const HPdfPage&) = default;
-    HPdfPage& operator=(const HPdfPage&) = default;
-
-    HPDF_Page GetHandle() const { return m_hPage; }
+    using HPdfHandle::HPdfHandle;
 
     // Arc clockwise from the smaller to the greater angle (degrees, 0 straight
     // up). Equal angles add nothing. A sweep of 360 degrees or more, or an
@@ -76,9 +73,6 @@ public:
     void TextOut(float x, float y, const CString& strText);
     // The same for NUL-terminated CP932 bytes, without making a CString.
     void TextOut(float x, float y, const char* pszText);
-
-private:
-    HPDF_Page m_hPage;
 };
 
 #endif
