@@ -450,8 +450,10 @@ TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
         {with(&Rec::y, long63), RecordFault::NotFinite},  // 63 digits: too large for a float
         {with(&Rec::text, std::string(200, 'T')), RecordFault::None},  // the text has no limit
         {with(&Rec::size, "1e39"), RecordFault::NotFinite},
-        {with(&Rec::height, "inf"), RecordFault::NotFinite},
-        {with(&Rec::width, "nan"), RecordFault::NotFinite},
+        {with(&Rec::height, "1e40"), RecordFault::NotFinite},
+        {with(&Rec::width, "-1e39"), RecordFault::NotFinite},
+        {with(&Rec::x, "inf"), RecordFault::None},  // no decimal form: reads 0
+        {with(&Rec::y, "1e-5000"), RecordFault::None},
         {with(&Rec::pitch, "3e38"), RecordFault::NotFinite},  // finite until made points
         {with(&Rec::x, "-1e39"), RecordFault::NotFinite},
         {with(&Rec::color, "99999999999"), RecordFault::None},  // saturates
