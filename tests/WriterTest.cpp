@@ -204,21 +204,35 @@ TEST_F(WriterTest, PasswordsEncryptWithRc4Of128BitsAndPermission)
     PdfFile plain = Render({kA4Y}, "", "", VELLPDF_PERMISSION_PRINT);
     EXPECT_FALSE(plain.encryption().encrypted);
 
-    PdfFile owner = Render({kA4Y}, "owner", "", VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY);
-    auto e = owner.encryption();
-    EXPECT_TRUE(e.encrypted);
-    EXPECT_EQ(e.R, 3);
-    EXPECT_EQ(e.key_bits, 128);
-    EXPECT_EQ(e.P & 0x3C, 4 | 16);
-
     PdfFile both = Render({kA4Y}, "owner", "user", VELLPDF_PERMISSION_READ);
     EXPECT_TRUE(both.encryption().encrypted);
-    EXPECT_EQ(both.encryption().P & 0x3C, 0);
     EXPECT_EQ(both.page_count(), 1);
 
-    PdfFile defaults = Render({kA4Y}, "owner", "");
-    EXPECT_TRUE(defaults.encryption().encrypted);
-    EXPECT_EQ(defaults.encryption().P & 0x3C, 0x3C);  // libharu's default: everything allowed
+    // The bits of P: 7, 8 and 13 to 32 are always set (0xFFFFF0C0), 1 and 2
+    // never; printing (4) comes with full quality (bit 12, 0x800).
+    struct Case {
+        VELLPDF_PERMISSION permission;
+        uint32_t P;
+        bool print;
+    } cases[] = {
+        {VELLPDF_PERMISSION_READ, 0xFFFFF0C0, false},
+        {VELLPDF_PERMISSION_PRINT, 0xFFFFF8C4, true},
+        {VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY, 0xFFFFF8D4, true},
+        {VELLPDF_PERMISSION_EDIT_ALL | VELLPDF_PERMISSION_COPY | VELLPDF_PERMISSION_EDIT, 0xFFFFF0F8, false},
+        {static_cast<VELLPDF_PERMISSION>(0x3F), 0xFFFFF8FC, true},
+        // No permission given: libharu's own value, everything allowed.
+        {VELLPDF_PERMISSION_DEFAULT, 0xFFFFFFFC, true},
+    };
+    for (const Case& c : cases) {
+        PdfFile owner = Render({kA4Y}, "owner", "", c.permission);
+        auto e = owner.encryption();
+        EXPECT_TRUE(e.encrypted) << c.permission;
+        EXPECT_EQ(e.R, 3) << c.permission;
+        EXPECT_EQ(e.key_bits, 128) << c.permission;
+        EXPECT_EQ(static_cast<uint32_t>(e.P), c.P) << c.permission;
+        EXPECT_EQ(e.print_low_res, c.print) << c.permission;
+        EXPECT_EQ(e.print_high_res, c.print) << c.permission;
+    }
 }
 
 TEST_F(WriterTest, RefusedPasswordPairsFailWithKindZero)

@@ -244,6 +244,8 @@ PdfEncryption PdfFile::encryption() const {
   out.R = R;
   out.V = V;
   out.P = P;
+  out.print_low_res = impl_->qpdf.allowPrintLowRes();
+  out.print_high_res = impl_->qpdf.allowPrintHighRes();
   QPDFObjectHandle length =
       impl_->qpdf.getTrailer().getKey("/Encrypt").getKey("/Length");
   if (length.isInteger()) {

@@ -40,6 +40,10 @@ struct PdfEncryption {
   int V = 0;
   int key_bits = 0;
   long long P = 0;
+  // What qpdf makes of P for this revision: printing allowed at all, and at
+  // full quality (revision 3 and later need bit 12 for that).
+  bool print_low_res = false;
+  bool print_high_res = false;
 };
 
 class PdfFile {

@@ -195,6 +195,8 @@ TEST_F(PdfFileTest, DecryptsEncryptedDocument) {
     EXPECT_EQ(enc.V, 2);
     EXPECT_EQ(enc.key_bits, 128);
     EXPECT_EQ(enc.P, HPDF_ENABLE_PRINT);  // libharu writes the bits as given
+    EXPECT_TRUE(enc.print_low_res);
+    EXPECT_FALSE(enc.print_high_res);  // bit 12 is not set
 
     EXPECT_EQ(pdf.info("/Creator"), "sample creator");
     const auto outlines = pdf.outlines();
