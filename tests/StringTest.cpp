@@ -424,6 +424,14 @@ TEST(StringParse, StoresEveryFieldConverted)
     EXPECT_FLOAT_EQ(item.GetSize(), 350.5f * 2.8346457f / 100.0f);
 }
 
+std::string Repeat(const std::string& text, int nTimes)
+{
+    std::string out;
+    for (int i = 0; i < nTimes; ++i)
+        out += text;
+    return out;
+}
+
 TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
 {
     auto with = [](std::string Rec::*field, const std::string& value) {
@@ -448,7 +456,12 @@ TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
         {with(&Rec::face, std::string(63, 'f')), RecordFault::None},
         {with(&Rec::size, long64), RecordFault::FieldTooLong},
         {with(&Rec::y, long63), RecordFault::NotFinite},  // 63 digits: too large for a float
-        {with(&Rec::text, std::string(200, 'T')), RecordFault::None},  // the text has no limit
+        // The text holds up to libharu's 65,535 bytes, in either direction.
+        {with(&Rec::text, std::string(65535, 'T')), RecordFault::None},
+        {with(&Rec::text, std::string(65536, 'T')), RecordFault::FieldTooLong},
+        {with(&Rec::text, Repeat("あ", 32767) + "A"), RecordFault::None},  // CP932 bytes count
+        {with(&Rec::text, Repeat("あ", 32768)), RecordFault::FieldTooLong},
+        {Vertical(std::string(65536, 'T')).Line(), RecordFault::FieldTooLong},
         {with(&Rec::size, "1e39"), RecordFault::NotFinite},
         {with(&Rec::height, "1e40"), RecordFault::NotFinite},
         {with(&Rec::width, "-1e39"), RecordFault::NotFinite},

@@ -109,12 +109,15 @@ TEST_F(WriterTest, LinesThatAreNoRecordOrAreRefusedAreDropped)
         "■page\tA4Y\t2970\t2100",     // letter case differs
         "■PageX\tA4Y\t2970\t2100",    // keyword with a letter attached
         "■Page\tA4Y\t2970",           // three fields
-        "■Page\tA4Y\t1e39\t2100",     // not finite in single precision
         "■Page\t" + std::string(64, 'p') + "\t2970\t2100",  // field over 63 bytes
         "■Page\t" + std::string(63, 'p') + "\t2970\t2100",  // at the limit: accepted
         " \t■Page A4Y 2970 2100",     // white space instead of tabs
+        "■Page\tA4Y\t2970\t2100\t" + std::string(65536, 't'),  // a title beyond libharu's limit
+        "■Page\tA4Y\t2970\t2100\t" + std::string(65535, 't'),  // at the limit: accepted
     });
-    EXPECT_EQ(pdf.page_count(), 2);
+    EXPECT_EQ(pdf.page_count(), 3);
+    ASSERT_EQ(pdf.outlines().size(), 1u);
+    EXPECT_EQ(pdf.outlines()[0].title_utf8, std::string(65535, 't'));
 }
 
 TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)
@@ -176,6 +179,11 @@ TEST_F(WriterTest, PageSizesOutsideLibharuLimitsFailTheWrite)
         {"2970", "10.6", true},  {"2970", "10.5", false}, {"10", "2100", false},
         {"2970", "0", false},    {"50800", "2100", true}, {"50801", "2100", false},
         {"2970", "x", false},    {"-2970", "2100", false},
+        // Too large for single precision, or once made points: refused by
+        // libharu the same way, never dropped.
+        {"1e40", "2970", false}, {"2970", "-1e39", false}, {"3e38", "2100", false},
+        // Words are no numbers: they read 0.
+        {"inf", "2100", false},  {"2970", "nan", false},
     };
     for (const Case& c : cases) {
         std::string line = std::string("■Page\tP\t") + c.height + "\t" + c.width;

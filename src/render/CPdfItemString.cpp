@@ -25,6 +25,8 @@ const std::size_t kMaxFieldBytes = 63;
 const int kRecordFields = 14;
 // Fields 3 to 13, read as tokens after the keyword and the face name.
 const int kTokenFields = 11;
+// The longest text libharu takes (HPDF_LIMIT_MAX_STRING_LEN).
+const std::size_t kMaxTextBytes = 65535;
 
 const char* const kGothic = "MS-Gothic";
 const char* const kMincho = "MS-Mincho";
@@ -195,6 +197,9 @@ int CPdfItemString::Parse(const CString& strLine)
         return Refuse(RecordFault::WrongFieldCount);
     if (text.empty())
         return Refuse(RecordFault::EmptyText);
+    // libharu refuses a longer text, failing the whole document.
+    if (text.size() > kMaxTextBytes)
+        return Refuse(RecordFault::FieldTooLong);
 
     float fSize, fHeight, fWidth, fCharPitch, fX, fY;
     if (!ReadLength(fields[4], fSize) || !ReadFloat(fields[6], fHeight) || !ReadFloat(fields[7], fWidth) ||

@@ -6,8 +6,8 @@
 //
 // The face name runs up to its tab (blanks included); fields 3 to 13 are
 // tokens; each of fields 1 to 13 holds at most 63 bytes. The text is the
-// fourteenth tab-separated field exactly as written and must not be empty;
-// the line must split into exactly fourteen fields. Size, character pitch,
+// fourteenth tab-separated field exactly as written, from 1 to 65,535 bytes
+// (libharu's limit); the line must split into exactly fourteen fields. Size, character pitch,
 // x and y are hundredths of a millimetre, stored as points.
 //
 // "PRN_HORIZONTAL" writes one line of text with character spacing from the
