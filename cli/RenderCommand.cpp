@@ -66,13 +66,8 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     report.bOk = false;
     report.strErr += std::string("vellpdf: ") + result.pszCode + ": " + Cp932ToUtf8(result.pszMessage) + " (" +
                      strOutput + ")\n";
-    if (result.nErrorNo != 0) {
-        std::string strWhere = strName;
-        if (result.nFailedLineIndex >= 0)
-            strWhere += ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line";
-        report.strErr += "vellpdf: " + strWhere + ": " + DescribeLibharuError(result.nErrorNo, result.nDetailNo) +
-                         "\n";
-    }
+    if (result.nErrorNo != 0)
+        report.strErr += "vellpdf: " + DescribeWriteFailure(result, lines, strName, strOutput) + "\n";
     return report;
 }
 

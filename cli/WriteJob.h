@@ -42,6 +42,16 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
 // helps ("(No such file or directory)" for a file that cannot be opened).
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo);
 
+// Where and why a failed write failed, for a message. When libharu failed
+// on the item of a line: "INPUT:N: the write fails on this line: WHY", and
+// WHY ends with the value that fails the whole write where the record and
+// the error tell it (a page size, a shade, a font size). Otherwise nothing
+// in the input is to blame (the output file, the passwords, saving):
+// "INPUT: writing OUTPUT fails: WHY". WHY is libharu's error, or the code
+// and message of the failure when it was not libharu's.
+std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
+                                 const std::string& strInputName, const std::string& strOutputName);
+
 }  // namespace vellcli
 
 #endif
