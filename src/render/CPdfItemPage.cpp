@@ -20,8 +20,8 @@ const float kBookmarkTopMargin = 10.0f;
 // no infinity or NaN reaches libharu, and far beyond the 14400 points that
 // libharu accepts, so that sizing the page fails as for any size too large.
 const float kUnusableSize = std::numeric_limits<float>::max();
-// The longest text libharu takes (HPDF_LIMIT_MAX_STRING_LEN).
-const std::size_t kMaxTitleBytes = 65535;
+// The longest text libharu takes: 65,535 bytes.
+const std::size_t kMaxTitleBytes = HPDF_LIMIT_MAX_STRING_LEN;
 
 }  // namespace
 

@@ -25,8 +25,8 @@ const std::size_t kMaxFieldBytes = 63;
 const int kRecordFields = 14;
 // Fields 3 to 13, read as tokens after the keyword and the face name.
 const int kTokenFields = 11;
-// The longest text libharu takes (HPDF_LIMIT_MAX_STRING_LEN).
-const std::size_t kMaxTextBytes = 65535;
+// The longest text libharu takes: 65,535 bytes.
+const std::size_t kMaxTextBytes = HPDF_LIMIT_MAX_STRING_LEN;
 
 const char* const kGothic = "MS-Gothic";
 const char* const kMincho = "MS-Mincho";
