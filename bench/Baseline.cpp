@@ -23,6 +23,9 @@ const float kWidthThick = 1.1338583f;
 const float kDoubleOffset = 0.8503938f;
 const float kDoubleGap = 1.7007875f;
 const float kTurnRadians = -1.5690510f;
+// The y of the vertical origin of libharu's CID fonts (their DW2), in
+// thousandths of the size.
+const float kVerticalOriginY = 880.0f;
 const HPDF_UINT16 kDotSmall[] = {1};
 const HPDF_UINT16 kDotBig[] = {2};
 const char* const kCreator = "K4718 Application";
@@ -274,14 +277,20 @@ void Baseline::DrawString(HPDF_Doc hDoc, HPDF_Page hPage, float fPageHeight, con
 {
     const int nFace = item.nFace == Face::Gothic ? 0 : 1;
     const int nDir = item.bVertical ? 1 : 0;
-    HPDF_Font& hFont = fonts.h[nFace][nDir];
-    if (!hFont) {
-        hFont = HPDF_GetFont(hDoc, nFace == 0 ? "MS-Gothic" : "MS-Mincho", nDir ? "90ms-RKSJ-V" : "90ms-RKSJ-H");
-        if (fonts.pWidths)
-            fonts.pWidths->Install(hFont);
-        fonts.fAscent[nFace][nDir] = static_cast<float>(HPDF_Font_GetAscent(hFont));
-        fonts.fDescent[nFace][nDir] = static_cast<float>(HPDF_Font_GetDescent(hFont));
-    }
+    // Fonts are asked of libharu when first needed, as the renderer asks.
+    auto Font = [&](int nFontDir) {
+        HPDF_Font& hFont = fonts.h[nFace][nFontDir];
+        if (!hFont) {
+            hFont = HPDF_GetFont(hDoc, nFace == 0 ? "MS-Gothic" : "MS-Mincho",
+                                 nFontDir ? "90ms-RKSJ-V" : "90ms-RKSJ-H");
+            if (fonts.pWidths)
+                fonts.pWidths->Install(hFont);
+            fonts.fAscent[nFace][nFontDir] = static_cast<float>(HPDF_Font_GetAscent(hFont));
+            fonts.fDescent[nFace][nFontDir] = static_cast<float>(HPDF_Font_GetDescent(hFont));
+        }
+        return hFont;
+    };
+    HPDF_Font hFont = Font(nDir);
     const float s = item.f[0];
     const float h = item.f[1];
     const float w = item.f[2];
@@ -291,7 +300,10 @@ void Baseline::DrawString(HPDF_Doc hDoc, HPDF_Page hPage, float fPageHeight, con
 
     HPDF_Page_SetGrayFill(hPage, 0.0f);
     HPDF_Page_BeginText(hPage);
-    HPDF_Page_SetFontAndSize(hPage, hFont, s);
+    // A column starts in the font of its first run: turned characters are
+    // shown in the horizontal encoding.
+    bool bDoubleFont = !item.bVertical || pRuns == pRunsEnd || pRuns->bDouble;
+    HPDF_Page_SetFontAndSize(hPage, bDoubleFont ? hFont : Font(0), s);
     if (!item.bVertical) {
         const float fHalf = p - s * 0.5f;
         const float fFull = fHalf * 2.0f;
@@ -321,6 +333,10 @@ void Baseline::DrawString(HPDF_Doc hDoc, HPDF_Page hPage, float fPageHeight, con
         const float fSin = static_cast<float>(std::sin(static_cast<double>(kTurnRadians)));
         for (const Run* pRun = pRuns; pRun < pRunsEnd; ++pRun) {
             const char* pch = m_text.data() + pRun->nOffset;
+            if (pRun->bDouble != bDoubleFont) {
+                HPDF_Page_SetFontAndSize(hPage, pRun->bDouble ? hFont : Font(0), s);
+                bDoubleFont = pRun->bDouble;
+            }
             if (pRun->bDouble) {
                 for (uint32_t j = 0; j + 1 < pRun->nLength; j += 2) {
                     const char sz[3] = {pch[j], pch[j + 1], '\0'};
@@ -330,8 +346,13 @@ void Baseline::DrawString(HPDF_Doc hDoc, HPDF_Page hPage, float fPageHeight, con
             } else {
                 for (uint32_t j = 0; j < pRun->nLength; ++j) {
                     const char sz[2] = {pch[j], '\0'};
+                    // From the vertical origin back to the horizontal one.
+                    const HPDF_BYTE byte = static_cast<HPDF_BYTE>(pch[j]);
+                    const float fHalfWidth = static_cast<float>(HPDF_Font_TextWidth(Font(0), &byte, 1).width) * 0.5f;
                     HPDF_Page_SetTextMatrix(hPage, fCos, fSin, -fSin, fCos, 0.0f, 0.0f);
-                    HPDF_Page_TextOut(hPage, x0 + ca * 0.5f, y - cb * 0.25f, sz);
+                    HPDF_Page_TextOut(hPage, x0 + ca * 0.5f, y - cb * 0.25f, "");
+                    HPDF_Page_MoveTextPos(hPage, -fHalfWidth * s / 1000.0f, -kVerticalOriginY * s / 1000.0f);
+                    HPDF_Page_ShowText(hPage, sz);
                     HPDF_Page_SetTextMatrix(hPage, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
                     y = y - fSingleStep;
                 }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "Encoding.h"
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
@@ -81,17 +80,8 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
         report.strOut += strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " +
                          dropped.strReason + "\n";
     const VellPDFToolsResult& result = outcome.result;
-    if (!result.nWritten) {
-        std::string strWhere = strName;
-        if (result.nFailedLineIndex >= 0)
-            strWhere += ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line";
-        else
-            strWhere += ": the write fails";
-        std::string strWhy = DescribeFailure(result);
-        if (strWhy.empty())
-            strWhy = std::string(result.pszCode) + " " + Cp932ToUtf8(result.pszMessage);
-        report.strOut += strWhere + ": " + strWhy + "\n";
-    }
+    if (!result.nWritten)
+        report.strOut += DescribeWriteFailure(result, lines, strName, "the trial file " + trial.Path()) + "\n";
 
     long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1);
     if (nProblems == 0) {

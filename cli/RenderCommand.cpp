@@ -92,13 +92,10 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     report.bOk = false;
     report.strErr += std::string("vellpdf: ") + result.pszCode + ": " + Cp932ToUtf8(result.pszMessage) + " (" +
                      (strOutput == "-" ? "<stdout>" : strOutput) + ")\n";
-    const std::string strWhy = DescribeFailure(result);
-    if (!strWhy.empty()) {
-        std::string strWhere = strName;
-        if (result.nFailedLineIndex >= 0)
-            strWhere += ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line";
-        report.strErr += "vellpdf: " + strWhere + ": " + strWhy + "\n";
-    }
+    if (result.nErrorNo != 0 || result.szReason[0])
+        report.strErr += "vellpdf: " +
+                         DescribeWriteFailure(result, lines, strName, strOutput == "-" ? "<stdout>" : strOutput) +
+                         "\n";
     return report;
 }
 

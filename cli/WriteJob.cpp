@@ -1,5 +1,6 @@
 #include "WriteJob.h"
 
+#include "Encoding.h"
 #include "InputFile.h"
 #include "Stop.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace vellcli {
 
@@ -16,6 +18,40 @@ namespace {
 // detail of both is errno.
 const unsigned long kHpdfFileOpenError = 0x1017;
 const unsigned long kHpdfFileIoError = 0x1016;
+
+// Values of a record that libharu refuses, failing the whole write, by the
+// record keyword (CP932) and libharu's error.
+struct FailingValue {
+    const char* pszKeyword;
+    unsigned long nErrorNo;
+    const char* pszValue;
+};
+
+const FailingValue kFailingValues[] = {
+    {"\x81\xa1Page", 0x1054,
+     "a page height or width outside 3 to 14400 points (10.6 to 50800 tenths of a millimetre)"},
+    {"\x81\x9f" "Box", 0x1056, "a shade outside 0 to 100 in monochrome output"},
+    {"\x81\x9f" "Circle", 0x1056, "an arc of 360 degrees or more, or an angle beyond 1000000 degrees"},
+    {"\x81\x9f" "String", 0x1050,
+     "a size of 0 or less, or above 600 points (21166 hundredths of a millimetre)"},
+    {"\x81\x9f" "String", 0x1039, "a height or width percentage of 0"},
+    {"\x81\x9f" "String", 0x1056,
+     "a character spacing outside -30 to 300 points (the pitch against the size, in horizontal writing)"},
+};
+
+// The first token of a line: its record keyword.
+std::string_view Keyword(const CString& strLine)
+{
+    std::string_view line(strLine.GetString(), static_cast<std::size_t>(strLine.GetLength()));
+    auto IsSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t nStart = 0;
+    while (nStart < line.size() && IsSpace(line[nStart]))
+        ++nStart;
+    std::size_t nEnd = nStart;
+    while (nEnd < line.size() && !IsSpace(line[nEnd]))
+        ++nEnd;
+    return line.substr(nStart, nEnd - nStart);
+}
 
 struct WriteContext {
     ProgressSlot* pSlot;
@@ -93,15 +129,6 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     return outcome;
 }
 
-std::string DescribeFailure(const VellPDFToolsResult& result)
-{
-    if (result.szReason[0])
-        return result.szReason;
-    if (result.nErrorNo != 0)
-        return DescribeLibharuError(result.nErrorNo, result.nDetailNo);
-    return std::string();
-}
-
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo)
 {
     char szNumber[32];
@@ -113,6 +140,26 @@ std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo
     else if (nDetailNo != 0)
         strText += " (detail " + std::to_string(nDetailNo) + ")";
     return strText;
+}
+
+std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
+                                 const std::string& strInputName, const std::string& strOutputName)
+{
+    // An image's own reason says more than libharu's number.
+    std::string strWhy = result.szReason[0]     ? std::string(result.szReason)
+                         : result.nErrorNo != 0 ? DescribeLibharuError(result.nErrorNo, result.nDetailNo)
+                                                : std::string(result.pszCode) + " " + Cp932ToUtf8(result.pszMessage);
+    if (result.nFailedLineIndex < 0 || result.nFailedLineIndex >= static_cast<long>(lines.GetSize()))
+        return strInputName + ": writing " + strOutputName + " fails: " + strWhy;
+    std::string_view keyword = Keyword(lines[result.nFailedLineIndex]);
+    for (const FailingValue& value : kFailingValues) {
+        if (!result.szReason[0] && value.nErrorNo == result.nErrorNo && keyword == value.pszKeyword) {
+            strWhy += std::string(": ") + value.pszValue;
+            break;
+        }
+    }
+    return strInputName + ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line: " +
+           strWhy;
 }
 
 }  // namespace vellcli

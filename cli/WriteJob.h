@@ -39,16 +39,21 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStrin
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
                       const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped);
 
-// What made a write fail, when the library says more than its error code:
-// the reason of an image that cannot be drawn ("image larger than 1024
-// bytes"), else libharu's error as DescribeLibharuError gives it; empty when
-// there is neither.
-std::string DescribeFailure(const VellPDFToolsResult& result);
-
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
 // helps ("(No such file or directory)" for a file that cannot be opened,
 // "(Broken pipe)" for a failed write).
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo);
+
+// Where and why a failed write failed, for a message. When libharu failed
+// on the item of a line: "INPUT:N: the write fails on this line: WHY", and
+// WHY ends with the value that fails the whole write where the record and
+// the error tell it (a page size, a shade, a font size). Otherwise nothing
+// in the input is to blame (the output file, the passwords, saving):
+// "INPUT: writing OUTPUT fails: WHY". WHY is the reason an image cannot be
+// drawn, else libharu's error, or the code
+// and message of the failure when it was not libharu's.
+std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
+                                 const std::string& strInputName, const std::string& strOutputName);
 
 }  // namespace vellcli
 

@@ -53,8 +53,8 @@ std::vector<std::string> BadValues()
     values.push_back("\x81");
     values.push_back("A\x81");
     values.push_back("\xe0");
-    for (const char* n : {"1e39", "-1e39", "1e-45", "nan", "inf", "0x10", "--1", "1e30", "-1e30", "1e10", "-1e10",
-                          "1234567890123456789012345678901234567890", "-0", ""})
+    for (const char* n : {"1e39", "-1e39", "1e-45", "1e-5000", "1e5000", "nan", "inf", "-INFINITY", "0x10", "--1",
+                          "1e30", "-1e30", "1e10", "-1e10", "1234567890123456789012345678901234567890", "-0", ""})
         values.push_back(n);
     return values;
 }

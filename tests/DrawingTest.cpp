@@ -224,6 +224,12 @@ TEST_F(DrawingTest, LinesDrawTheirPenThenOnePathAndOneStroke)
         {kMono, "  ◆Line 1000.5  x 2000 -50\tPRN_SOLID PRN_THIN 0 extra",
          Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {Pt(1000.5), Y(0)}), O("l", {Pt(2000), Y(-50)}),
                                                       O("S")}},
+        // Only decimal forms are numbers: words such as inf and nan read 0,
+        // and so does a value too small for single precision.
+        {kMono, Rec({"◆Line", "inf", "2000", "5000", "NaN", "PRN_SOLID", "PRN_THIN", "0"}),
+         Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {0, Y(2000)}), O("l", {Pt(5000), Y(0)}), O("S")}},
+        {kMono, Rec({"◆Line", "-Infinity", "1e-5000", "5000", "2000", "PRN_SOLID", "PRN_THIN", "0"}),
+         Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {0, Y(0)}), O("l", {Pt(5000), Y(2000)}), O("S")}},
         // No line: nothing at all, not even the pen.
         {kColor, Rec({"◆Line", "1000", "2000", "5000", "2000", "PRN_NULL", "PRN_THICK", "255"}), {}},
     };
@@ -495,12 +501,12 @@ TEST_F(DrawingTest, RefusedRecordsAreDroppedAndTheRestIsWritten)
         {Rec({"◆Line", "0", "3.4e38", "100", "100", "PRN_SOLID", "PRN_THIN", "0"}), RecordFault::NotFinite},
         {Rec({"◆line", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0"}), RecordFault::UnknownRecord},
         {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0"}), RecordFault::TooFewFields},
-        {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0", "inf"}), RecordFault::NotFinite},
+        {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0", "1e40"}), RecordFault::NotFinite},
         {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", f64, "1"}), RecordFault::FieldTooLong},
         {Rec({"◆Circle", "0", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_SOLID", "PRN_THIN", "0", "0",
               "0", "0"}),
          RecordFault::TooFewFields},
-        {Rec({"◆Circle", "nan", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_SOLID", "PRN_THIN", "0", "0",
+        {Rec({"◆Circle", "1e39", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_SOLID", "PRN_THIN", "0", "0",
               "0", "0", "0"}),
          RecordFault::NotFinite},
         {Rec({"◆Circle", "0", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_SOLID", "PRN_THIN", "0", "0",

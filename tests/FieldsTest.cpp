@@ -84,7 +84,7 @@ TEST(FieldScanner, LineEndsAtItsFirstNul)
 TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
 {
     struct Case {
-        const char* field;
+        std::string field;
         bool finite;
         float value;
     } cases[] = {
@@ -107,16 +107,36 @@ TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
         {"+-1", true, 0.0f},
         {"0x10", true, 0.0f},
         {"", true, 0.0f},
+        {".", true, 0.0f},
+        {"-.5", true, -0.5f},
+        {".e5", true, 0.0f},
+        // Words are no decimal form: they read as a field without a number.
+        {"nan", true, 0.0f},
+        {"NaN", true, 0.0f},
+        {"inf", true, 0.0f},
+        {"-INF", true, 0.0f},
+        {"-infinity", true, 0.0f},
+        {"Infinity", true, 0.0f},
+        // Too small for single precision: 0, keeping the sign; beyond double
+        // too, however far.
         {"1e-45", true, 1e-45f},
+        {"1e-46", true, 0.0f},
         {"1e-400", true, 0.0f},
+        {"1e-5000", true, 0.0f},
+        {"-1e-5000", true, -0.0f},
+        {"0.000001e-4999", true, 0.0f},
+        {"1e-99999999999999999999", true, 0.0f},
         {"3.4e38", true, 3.4e38f},
+        {"0.00001e39", true, 1e34f},
         {"1e39", false, 0.0f},
         {"-1e39", false, 0.0f},
         {"1e400", false, 0.0f},
+        {"1e5000", false, 0.0f},
+        {"100000e-4995", true, 0.0f},  // 1e-4990, its digits first
+        {std::string(400, '9') + "e-50", false, 0.0f},  // 1e350
+        {"0." + std::string(400, '0') + "1e50", true, 0.0f},  // 1e-351
+        {"1e99999999999999999999", false, 0.0f},
         {"1234567890123456789012345678901234567890", false, 0.0f},
-        {"nan", false, 0.0f},
-        {"inf", false, 0.0f},
-        {"-infinity", false, 0.0f},
     };
     for (const Case& c : cases) {
         float f = -99.0f;

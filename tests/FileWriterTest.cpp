@@ -74,6 +74,19 @@ TEST_F(FileWriterTest, OtherFailuresAreEvp020AtLine32)
 {
     EXPECT_EQ(Write(dir.file("out.pdf"), "same", "same"), 0);
     ExpectError(32, "EVP020", kFatalMessage);
+
+    // Page sizes libharu refuses, those too large for single precision too.
+    for (const char* page : {"■Page	A4X	0	2970", "■Page	A4X	1e40	2970", "■Page	A4X	2100	-1e39",
+                             "■Page	A4X	3e38	2970"}) {
+        EXPECT_EQ(Write(dir.file("missing/out.pdf")), 0);  // EVP010 first: each failure records its own
+        EXPECT_EQ(writer->Write(0, dir.file("out.pdf").c_str(),
+                                vtest::Lines({page, "◆Line	0	0	100	100	PRN_SOLID	PRN_THIN	0"}),
+                                VELLPDF_PERMISSION_DEFAULT, "", ""),
+                  0)
+            << page;
+        ExpectError(32, "EVP020", kFatalMessage);
+        EXPECT_FALSE(vtest::FileExists(dir.file("out.pdf"))) << page;
+    }
 }
 
 TEST_F(FileWriterTest, LaterSuccessKeepsTheEarlierError)

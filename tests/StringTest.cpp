@@ -3,6 +3,8 @@
 // is extracted again with poppler's pdftotext and pdffonts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <hpdf.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -21,6 +25,7 @@
 #include "render/CPDFWriter.h"
 #include "render/CPdfItemString.h"
 #include "render/CWriteObserver.h"
+#include "render/FieldNumbers.h"
 
 extern char** environ;
 
@@ -92,6 +97,7 @@ struct Placed {
     std::string bytes;
     double x, y;
     double a, b, c, d;
+    std::string font;  // the resource name of the font it is shown in
 };
 
 // Follows the text state of a content stream as a viewer does.
@@ -99,8 +105,11 @@ std::vector<Placed> PlacedText(const std::vector<PdfOp>& ops)
 {
     std::vector<Placed> placed;
     double m[6] = {1, 0, 0, 1, 0, 0};
+    std::string font;
     for (const PdfOp& op : ops) {
-        if (op.op == "BT") {
+        if (op.op == "Tf") {
+            font = op.operands.at(0);
+        } else if (op.op == "BT") {
             const double identity[6] = {1, 0, 0, 1, 0, 0};
             std::copy(identity, identity + 6, m);
         } else if (op.op == "Tm") {
@@ -111,7 +120,7 @@ std::vector<Placed> PlacedText(const std::vector<PdfOp>& ops)
             m[4] += tx * m[0] + ty * m[2];
             m[5] += tx * m[1] + ty * m[3];
         } else if (op.op == "Tj") {
-            placed.push_back({op.str(0), m[4], m[5], m[0], m[1], m[2], m[3]});
+            placed.push_back({op.str(0), m[4], m[5], m[0], m[1], m[2], m[3], font});
         }
     }
     return placed;
@@ -238,6 +247,18 @@ TEST_F(StringTest, CharacterSpacingFollowsPitchAndKindOfRun)
     }
 }
 
+// Where a turned single-byte character's horizontal origin lies on the
+// page: from (x, y), where the vertical encoding had the glyph's vertical
+// origin, half its width (500 thousandths for both faces) and the vertical
+// origin's y (the DW2 of the font) back in the turned frame of the placed
+// character, as its matrix is written.
+std::pair<double, double> TurnedOrigin(const Placed& placed, double x, double y, double size, double originY)
+{
+    double dx = -0.5 * 500 / 1000 * size;
+    double dy = -originY / 1000 * size;
+    return {x + dx * placed.a + dy * placed.c, y + dx * placed.b + dy * placed.d};
+}
+
 TEST_F(StringTest, VerticalColumnStepsDownByPitchAndTurnsSingleByteCharacters)
 {
     std::vector<Placed> placed = PlacedText(Ops(Vertical("日本")));
@@ -250,8 +271,12 @@ TEST_F(StringTest, VerticalColumnStepsDownByPitchAndTurnsSingleByteCharacters)
     EXPECT_EQ(placed[1].a, 1.0);  // never scaled, never turned
     EXPECT_EQ(placed[1].d, 1.0);
 
-    std::vector<PdfOp> ops = Ops(Vertical("A本"));
+    PdfFile pdf = Render({Vertical("A本").Line()});
+    std::vector<PdfOp> ops = pdf.content(0);
     EXPECT_TRUE(CharSpacings(ops).empty());
+    std::vector<std::string> expected = {"g",  "BT", "Tf", "Tm", "Td", "Td", "Tj", "Tm",
+                                         "Tf", "Td", "Tj", "ET"};
+    EXPECT_EQ(OpNames(ops), expected);
     placed = PlacedText(ops);
     ASSERT_EQ(placed.size(), 2u);
     // -89.9 degrees, not -90: cos 0.0017453 is written as 0.00175.
@@ -260,16 +285,62 @@ TEST_F(StringTest, VerticalColumnStepsDownByPitchAndTurnsSingleByteCharacters)
     EXPECT_NEAR(placed[0].b, -1.0, 1e-9);
     EXPECT_NEAR(placed[0].c, 1.0, 1e-9);
     EXPECT_NEAR(placed[0].d, 0.00175, 1e-9);
+    // The turned character is shown in the face's horizontal encoding, 本 in
+    // its vertical one: two fonts of one face.
+    std::map<std::string, vtest::PdfFont> fonts;
+    for (const vtest::PdfFont& f : pdf.fonts(0))
+        fonts[f.resource] = f;
+    const vtest::PdfFont& turned = fonts[placed[0].font];
+    const vtest::PdfFont& upright = fonts[placed[1].font];
+    EXPECT_EQ(turned.base_font, "/MS-Mincho");
+    EXPECT_EQ(turned.encoding, "/90ms-RKSJ-H");
+    EXPECT_EQ(upright.base_font, "/MS-Mincho");
+    EXPECT_EQ(upright.encoding, "/90ms-RKSJ-V");
+    // First the point where the vertical encoding had A's vertical origin,
+    // (141.73228, 806.45673), then the step back to its horizontal origin:
+    // (-0.25, -0.88) times the size in the turned frame, from the glyph's
+    // half width and the vertical origin the file declares (880).
+    ASSERT_EQ(upright.dw2.size(), 2u);
+    EXPECT_EQ(upright.dw2[0], 880);
+    EXPECT_NEAR(ops[5].num(0), -0.25 * 28.346458, 1e-4);
+    EXPECT_NEAR(ops[5].num(1), -0.88 * 28.346458, 1e-4);
     // The matrix as written holds five decimals, so a viewer places the
-    // turned character within a hundredth of a point of (141.73228, 806.45673).
-    EXPECT_NEAR(placed[0].x, 141.73228, 0.01);
-    EXPECT_NEAR(placed[0].y, 806.45673, 0.01);
+    // point within a hundredth of a point.
+    std::pair<double, double> origin = TurnedOrigin(placed[0], 141.73228, 806.45673, 28.346458, upright.dw2[0]);
+    EXPECT_NEAR(placed[0].x, origin.first, 0.01);
+    EXPECT_NEAR(placed[0].y, origin.second, 0.01);
     // Then the identity again, and 本 one pitch lower.
     EXPECT_EQ(placed[1].bytes, vtest::Cp932("本"));
     EXPECT_EQ((std::vector<double>{placed[1].a, placed[1].b, placed[1].c, placed[1].d}),
               (std::vector<double>{1, 0, 0, 1}));
     EXPECT_NEAR(placed[1].x, 127.55905, 1e-4);
     EXPECT_NEAR(placed[1].y, 799.37012, 1e-4);
+}
+
+TEST_F(StringTest, EachRunOfAColumnSetsItsFontOnce)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> encodings;  // of each Tf in order
+    } cases[] = {
+        {"日本", {"/90ms-RKSJ-V"}},
+        {"AB", {"/90ms-RKSJ-H"}},  // no font of the vertical encoding at all
+        {"12ｱｲ本", {"/90ms-RKSJ-H", "/90ms-RKSJ-V"}},
+        {"第12期ｱｲ決算", {"/90ms-RKSJ-V", "/90ms-RKSJ-H", "/90ms-RKSJ-V", "/90ms-RKSJ-H", "/90ms-RKSJ-V"}},
+    };
+    for (const Case& c : cases) {
+        PdfFile pdf = Render({Vertical(c.text).Line()});
+        std::map<std::string, std::string> encodings;
+        for (const vtest::PdfFont& f : pdf.fonts(0))
+            encodings[f.resource] = f.encoding;
+        std::vector<std::string> set;
+        for (const PdfOp& op : pdf.content(0, "Tf")) {
+            set.push_back(encodings[op.operands.at(0)]);
+            EXPECT_NEAR(op.num(1), 28.346458, 1e-4) << c.text;
+        }
+        EXPECT_EQ(set, c.encodings) << c.text;
+        EXPECT_EQ(pdf.fonts(0).size(), std::set<std::string>(set.begin(), set.end()).size()) << c.text;
+    }
 }
 
 TEST_F(StringTest, ScaledColumnLosesItsScaleAfterTheFirstSingleByteCharacter)
@@ -284,9 +355,10 @@ TEST_F(StringTest, ScaledColumnLosesItsScaleAfterTheFirstSingleByteCharacter)
               (std::vector<double>{2, 0, 0, 0.5}));
     EXPECT_NEAR(placed[0].x, 113.38583, 1e-4);
     EXPECT_NEAR(placed[0].y, 813.54333, 1e-4);
-    EXPECT_NEAR(placed[1].b, -1.0, 1e-9);  // turned
-    EXPECT_NEAR(placed[1].x, 120.47244, 0.01);
-    EXPECT_NEAR(placed[1].y, 785.1969, 0.01);
+    EXPECT_NEAR(placed[1].b, -1.0, 1e-9);  // turned, and never scaled
+    std::pair<double, double> origin = TurnedOrigin(placed[1], 120.47244, 785.1969, 28.346458, 880);
+    EXPECT_NEAR(placed[1].x, origin.first, 0.01);
+    EXPECT_NEAR(placed[1].y, origin.second, 0.01);
     // Unscaled now; the steps stay scaled: half a pitch for the A.
     EXPECT_EQ((std::vector<double>{placed[2].a, placed[2].b, placed[2].c, placed[2].d}),
               (std::vector<double>{1, 0, 0, 1}));
@@ -321,7 +393,9 @@ TEST_F(StringTest, FaceNameChoosesTheFontAndDirectionKeywordTheWriting)
         r.face = c.face;
         r.direction = c.direction;
         PdfFile pdf = Render({r.Line()});
-        EXPECT_EQ(pdf.font_base_names(0), std::vector<std::string>{std::string("/") + c.font}) << c.face << " " << c.direction;
+        // A column of ABCあいう has a font for each encoding, of the same face.
+        std::vector<std::string> names(c.horizontal ? 1 : 2, std::string("/") + c.font);
+        EXPECT_EQ(pdf.font_base_names(0), names) << c.face << " " << c.direction;
         // Only horizontal writing sets a character spacing.
         EXPECT_EQ(!CharSpacings(pdf.content(0)).empty(), c.horizontal) << c.face << " " << c.direction;
     }
@@ -424,6 +498,14 @@ TEST(StringParse, StoresEveryFieldConverted)
     EXPECT_FLOAT_EQ(item.GetSize(), 350.5f * 2.8346457f / 100.0f);
 }
 
+std::string Repeat(const std::string& text, int nTimes)
+{
+    std::string out;
+    for (int i = 0; i < nTimes; ++i)
+        out += text;
+    return out;
+}
+
 TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
 {
     auto with = [](std::string Rec::*field, const std::string& value) {
@@ -448,10 +530,17 @@ TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
         {with(&Rec::face, std::string(63, 'f')), RecordFault::None},
         {with(&Rec::size, long64), RecordFault::FieldTooLong},
         {with(&Rec::y, long63), RecordFault::NotFinite},  // 63 digits: too large for a float
-        {with(&Rec::text, std::string(200, 'T')), RecordFault::None},  // the text has no limit
+        // The text holds up to libharu's 65,535 bytes, in either direction.
+        {with(&Rec::text, std::string(65535, 'T')), RecordFault::None},
+        {with(&Rec::text, std::string(65536, 'T')), RecordFault::FieldTooLong},
+        {with(&Rec::text, Repeat("あ", 32767) + "A"), RecordFault::None},  // CP932 bytes count
+        {with(&Rec::text, Repeat("あ", 32768)), RecordFault::FieldTooLong},
+        {Vertical(std::string(65536, 'T')).Line(), RecordFault::FieldTooLong},
         {with(&Rec::size, "1e39"), RecordFault::NotFinite},
-        {with(&Rec::height, "inf"), RecordFault::NotFinite},
-        {with(&Rec::width, "nan"), RecordFault::NotFinite},
+        {with(&Rec::height, "1e40"), RecordFault::NotFinite},
+        {with(&Rec::width, "-1e39"), RecordFault::NotFinite},
+        {with(&Rec::x, "inf"), RecordFault::None},  // no decimal form: reads 0
+        {with(&Rec::y, "1e-5000"), RecordFault::None},
         {with(&Rec::pitch, "3e38"), RecordFault::NotFinite},  // finite until made points
         {with(&Rec::x, "-1e39"), RecordFault::NotFinite},
         {with(&Rec::color, "99999999999"), RecordFault::None},  // saturates
@@ -559,8 +648,9 @@ TEST_F(StringTest, ExtremeNumbersNeverGiveABrokenPdf)
 }
 
 // Runs a program with arguments and returns its standard output; the exit
-// status goes to *pStatus.
-std::string RunTool(const std::vector<std::string>& argv, int* pStatus)
+// status goes to *pStatus. Its standard error goes to errPath when one is
+// given (a file of the test's own folder).
+std::string RunTool(const std::vector<std::string>& argv, int* pStatus, const std::string& errPath = "")
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -570,6 +660,8 @@ std::string RunTool(const std::vector<std::string>& argv, int* pStatus)
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (!errPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -619,34 +711,59 @@ std::vector<std::string> SortedCharacters(const std::string& utf8)
     return chars;
 }
 
+// The text without any white space.
+std::string WithoutSpace(const std::string& utf8)
+{
+    std::string out;
+    for (char c : utf8) {
+        if (Trim(std::string(1, c)) == std::string(1, c))
+            out += c;
+    }
+    return out;
+}
+
 TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
 {
     // Horizontal lines and vertical columns, each in its own area of the
     // page: (x, y, width, height) in points from the top left corner.
+    enum Order {
+        kInOrder,      // poppler's reading order is the text's
+        kRunsInOrder,  // each run in order, but poppler orders the runs its own way
+    };
     struct Piece {
         Rec rec;
         double area[4];
-        bool exactOrder;  // turned characters come out in poppler's own order
+        Order order;
     };
     std::vector<Piece> pieces;
     {
         Rec r;
         r.text = "請求書No.1234 ｾｲｷｭｳｼｮ 合計";
-        pieces.push_back({r, {0, 45, 595, 35}, true});
+        pieces.push_back({r, {0, 45, 595, 35}, kInOrder});
         r.face = "ＭＳ 明朝";
         r.y = "4000";
         r.text = "ひらがな・カタカナ・ABC・ｶﾀｶﾅ";
-        pieces.push_back({r, {0, 100, 595, 35}, true});
+        pieces.push_back({r, {0, 100, 595, 35}, kInOrder});
         Rec v = Vertical("日本語の縦書きです");
         v.x = "15000";
         v.y = "6000";
         v.size = "700";
         v.pitch = "350";
-        pieces.push_back({v, {390, 150, 60, 300}, true});
+        pieces.push_back({v, {390, 150, 60, 300}, kInOrder});
+        // Turned characters read down the column.
+        v.x = "12000";
+        v.text = "No.12ABCｱｲｳ";
+        pieces.push_back({v, {305, 150, 60, 300}, kInOrder});
+        v.x = "9000";
+        v.text = "電話番号0312345678";
+        pieces.push_back({v, {220, 150, 60, 300}, kInOrder});
+        // poppler puts the box of a glyph in vertical writing one em above
+        // the glyph, so its layout takes runs of turned characters for
+        // lines of their own.
         v.face = "ＭＳ ゴシック";
         v.x = "18000";
         v.text = "第12期ｱｲ決算";
-        pieces.push_back({v, {480, 150, 60, 300}, false});
+        pieces.push_back({v, {480, 150, 60, 300}, kRunsInOrder});
     }
     std::vector<std::string> records;
     for (const Piece& p : pieces)
@@ -654,18 +771,31 @@ TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
     Render(records);
 
     for (const Piece& p : pieces) {
-        int status = 0;
-        std::string text = RunTool({VTEST_PDFTOTEXT, "-enc", "UTF-8", "-x", std::to_string(int(p.area[0])), "-y",
-                                std::to_string(int(p.area[1])), "-W", std::to_string(int(p.area[2])), "-H",
-                                std::to_string(int(p.area[3])), path, "-"},
-                               &status);
-        ASSERT_EQ(status, 0);
         // The record's own text, turned back from CP932.
         std::string expected = vtest::Utf8(vtest::Cp932(p.rec.text));
-        if (p.exactOrder)
+        std::vector<std::string> area = {"-x", std::to_string(int(p.area[0])), "-y", std::to_string(int(p.area[1])),
+                                         "-W", std::to_string(int(p.area[2])), "-H", std::to_string(int(p.area[3]))};
+        std::vector<std::string> argv = {VTEST_PDFTOTEXT, "-enc", "UTF-8"};
+        argv.insert(argv.end(), area.begin(), area.end());
+        argv.insert(argv.end(), {path, "-"});
+        int status = 0;
+        std::string text = RunTool(argv, &status);
+        ASSERT_EQ(status, 0);
+        bool bVertical = p.rec.direction != "PRN_HORIZONTAL";
+        if (!bVertical)
             EXPECT_EQ(Trim(text), expected);
+        else if (p.order == kInOrder)
+            EXPECT_EQ(WithoutSpace(text), WithoutSpace(expected)) << text;
         else
             EXPECT_EQ(SortedCharacters(text), SortedCharacters(expected)) << text;
+
+        // In the order of the content stream, every column reads in order.
+        if (bVertical) {
+            argv.insert(argv.begin() + 1, "-raw");
+            std::string raw = RunTool(argv, &status);
+            ASSERT_EQ(status, 0);
+            EXPECT_EQ(WithoutSpace(raw), WithoutSpace(expected)) << raw;
+        }
     }
 
     int status = 0;
@@ -689,6 +819,182 @@ TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
         {"MS-Gothic", "90ms-RKSJ-H"}, {"MS-Gothic", "90ms-RKSJ-V"}, {"MS-Mincho", "90ms-RKSJ-H"},
         {"MS-Mincho", "90ms-RKSJ-V"}};
     EXPECT_EQ(listed, expectedFonts) << fonts;
+}
+
+// How the columns were drawn before turned characters took the horizontal
+// encoding: every character in the vertical encoding, a turned one shown
+// from the point where that encoding had its vertical origin. With
+// bHorizontalAtPoint the turned characters are shown in the horizontal
+// encoding from that same point instead, with no step back to their
+// horizontal origin. Written with libharu directly, in the renderer's
+// single-precision steps, on an A4 portrait page in black.
+void WriteColumnsInOneEncoding(const std::string& path, const std::vector<Rec>& columns, bool bHorizontalAtPoint)
+{
+    HPDF_Doc doc = HPDF_New(nullptr, nullptr);
+    ASSERT_NE(doc, nullptr);
+    HPDF_UseJPEncodings(doc);
+    HPDF_UseJPFonts(doc);
+    HPDF_Page page = HPDF_AddPage(doc);
+    HPDF_Page_SetHeight(page, TenthsToPoints(2970.0f));
+    HPDF_Page_SetWidth(page, TenthsToPoints(2100.0f));
+    const float fPageHeight = HPDF_Page_GetHeight(page);
+    const float fTurn = -1.5690510f;
+    const float fCos = static_cast<float>(std::cos(static_cast<double>(fTurn)));
+    const float fSin = static_cast<float>(std::sin(static_cast<double>(fTurn)));
+    for (const Rec& r : columns) {
+        float s, p, h, w, x, yTop;
+        ASSERT_TRUE(ReadLength(r.size, s) && ReadLength(r.pitch, p) && ReadFloat(r.height, h) &&
+                    ReadFloat(r.width, w) && ReadLength(r.x, x) && ReadLength(r.y, yTop));
+        const char* pszFont = r.face == "ＭＳ ゴシック" ? "MS-Gothic" : "MS-Mincho";
+        HPDF_Font vertical = HPDF_GetFont(doc, pszFont, "90ms-RKSJ-V");
+        HPDF_Font horizontal = HPDF_GetFont(doc, pszFont, "90ms-RKSJ-H");
+        const float ca = s * (w / 100.0f);
+        const float cb = (h / 100.0f) * s;
+        const float x0 = x - cb * 0.5f;
+        const float fSingleStep = ca + (w / 100.0f) * (p - s);
+        const float fDoubleStep = ca + (w / 100.0f) * ((p - s * 0.5f) * 2.0f);
+        float y = fPageHeight - yTop;
+        HPDF_Page_SetGrayFill(page, 0.0f);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, vertical, s);
+        if (h != 100.0f || w != 100.0f)
+            HPDF_Page_SetTextMatrix(page, h / 100.0f, 0.0f, 0.0f, w / 100.0f, 0.0f, 0.0f);
+        const std::string text = vtest::Cp932(r.text);
+        for (std::size_t i = 0; i < text.size();) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+                HPDF_Page_TextOut(page, x0, y, text.substr(i, 2).c_str());
+                y = y - fDoubleStep;
+                i += 2;
+            } else {
+                if (bHorizontalAtPoint)
+                    HPDF_Page_SetFontAndSize(page, horizontal, s);
+                HPDF_Page_SetTextMatrix(page, fCos, fSin, -fSin, fCos, 0.0f, 0.0f);
+                HPDF_Page_TextOut(page, x0 + ca * 0.5f, y - cb * 0.25f, text.substr(i, 1).c_str());
+                HPDF_Page_SetTextMatrix(page, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+                if (bHorizontalAtPoint)
+                    HPDF_Page_SetFontAndSize(page, vertical, s);
+                y = y - fSingleStep;
+                i += 1;
+            }
+        }
+        HPDF_Page_EndText(page);
+    }
+    EXPECT_EQ(HPDF_GetError(doc), static_cast<HPDF_STATUS>(HPDF_OK));
+    HPDF_SaveToFile(doc, path.c_str());
+    HPDF_Free(doc);
+}
+
+// The grey values of a binary PGM file (P5, 8 bits).
+struct Gray {
+    int width = 0, height = 0;
+    std::string pixels;
+};
+
+Gray ReadPgm(const std::string& path)
+{
+    std::istringstream in(vtest::ReadFile(path));
+    std::string magic;
+    int maxValue = 0;
+    Gray g;
+    in >> magic >> g.width >> g.height >> maxValue;
+    in.get();  // the one white-space byte before the pixels
+    if (magic != "P5" || maxValue != 255 || g.width <= 0 || g.height <= 0)
+        throw std::runtime_error(path + " is no 8-bit PGM file");
+    g.pixels.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+    in.read(&g.pixels[0], static_cast<std::streamsize>(g.pixels.size()));
+    if (in.gcount() != static_cast<std::streamsize>(g.pixels.size()))
+        throw std::runtime_error(path + " is cut short");
+    return g;
+}
+
+// Pixels of a darker than middle grey.
+long DarkPixels(const Gray& a)
+{
+    long n = 0;
+    for (char c : a.pixels)
+        n += static_cast<unsigned char>(c) < 128;
+    return n;
+}
+
+// Pixels whose grey differs by half the range or more: edges shaded
+// otherwise by anti-aliasing do not count, a glyph drawn elsewhere does.
+long DifferentPixels(const Gray& a, const Gray& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    long n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        n += std::abs(static_cast<unsigned char>(a.pixels[i]) - static_cast<unsigned char>(b.pixels[i])) >= 128;
+    return n;
+}
+
+TEST_F(StringTest, TurnedCharactersLookAsInTheVerticalEncoding)
+{
+    std::vector<Rec> columns;
+    {
+        Rec v = Vertical("電話番号　03-0000-1234（変更なし）");
+        v.size = "520";
+        v.pitch = "260";
+        v.x = "17000";
+        columns.push_back(v);
+        v.face = "ＭＳ ゴシック";
+        v.x = "14000";
+        v.text = "令和6年12月ｶﾞｲﾄﾞ No.7";
+        columns.push_back(v);
+        // Scaled: the first turned character ends the scale.
+        v.x = "11000";
+        v.height = "200";
+        v.width = "50";
+        v.text = "本A本Bｱ";
+        columns.push_back(v);
+        v = Vertical("ABC123ｱｲｳ");
+        v.x = "7000";
+        v.size = "1400";
+        v.pitch = "700";
+        columns.push_back(v);
+    }
+    std::vector<std::string> lines = {kA4Y};
+    for (const Rec& r : columns)
+        lines.push_back(r.Line());
+    ASSERT_EQ(Write(vtest::Lines(lines)).result, 1);
+    const std::string reference = dir.file("reference.pdf");
+    const std::string naive = dir.file("naive.pdf");
+    WriteColumnsInOneEncoding(reference, columns, false);
+    WriteColumnsInOneEncoding(naive, columns, true);
+
+    // Each renderer draws the page at 150 dots per inch in grey.
+    struct Renderer {
+        const char* name;
+        std::vector<std::string> (*args)(const std::string& pdf, const std::string& pgm);
+    } renderers[] = {
+        {"pdftoppm",
+         [](const std::string& pdf, const std::string& pgm) {
+             return std::vector<std::string>{VTEST_PDFTOPPM, "-r", "150", "-gray", "-singlefile", pdf,
+                                             pgm.substr(0, pgm.size() - 4)};
+         }},
+        {"mutool",
+         [](const std::string& pdf, const std::string& pgm) {
+             return std::vector<std::string>{VTEST_MUTOOL, "draw", "-q", "-r", "150", "-c", "gray", "-o", pgm, pdf};
+         }},
+    };
+    for (const Renderer& renderer : renderers) {
+        auto Render = [&](const std::string& pdf) {
+            std::string pgm = pdf.substr(0, pdf.size() - 4) + "-" + renderer.name + ".pgm";
+            int status = 0;
+            RunTool(renderer.args(pdf, pgm), &status, dir.file("renderer.err"));
+            EXPECT_EQ(status, 0) << renderer.name << " " << pdf;
+            return ReadPgm(pgm);
+        };
+        Gray before = Render(reference);
+        Gray now = Render(path);
+        Gray wrong = Render(naive);
+        long nDark = DarkPixels(before);
+        EXPECT_GT(nDark, 5000) << renderer.name << ": the text is drawn";
+        EXPECT_LE(DifferentPixels(now, before), nDark / 100) << renderer.name;
+        // The comparison does see turned characters drawn elsewhere.
+        EXPECT_GT(DifferentPixels(wrong, before), nDark / 10) << renderer.name;
+    }
 }
 
 }  // namespace

@@ -109,12 +109,15 @@ TEST_F(WriterTest, LinesThatAreNoRecordOrAreRefusedAreDropped)
         "■page\tA4Y\t2970\t2100",     // letter case differs
         "■PageX\tA4Y\t2970\t2100",    // keyword with a letter attached
         "■Page\tA4Y\t2970",           // three fields
-        "■Page\tA4Y\t1e39\t2100",     // not finite in single precision
         "■Page\t" + std::string(64, 'p') + "\t2970\t2100",  // field over 63 bytes
         "■Page\t" + std::string(63, 'p') + "\t2970\t2100",  // at the limit: accepted
         " \t■Page A4Y 2970 2100",     // white space instead of tabs
+        "■Page\tA4Y\t2970\t2100\t" + std::string(65536, 't'),  // a title beyond libharu's limit
+        "■Page\tA4Y\t2970\t2100\t" + std::string(65535, 't'),  // at the limit: accepted
     });
-    EXPECT_EQ(pdf.page_count(), 2);
+    EXPECT_EQ(pdf.page_count(), 3);
+    ASSERT_EQ(pdf.outlines().size(), 1u);
+    EXPECT_EQ(pdf.outlines()[0].title_utf8, std::string(65535, 't'));
 }
 
 TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)
@@ -176,6 +179,11 @@ TEST_F(WriterTest, PageSizesOutsideLibharuLimitsFailTheWrite)
         {"2970", "10.6", true},  {"2970", "10.5", false}, {"10", "2100", false},
         {"2970", "0", false},    {"50800", "2100", true}, {"50801", "2100", false},
         {"2970", "x", false},    {"-2970", "2100", false},
+        // Too large for single precision, or once made points: refused by
+        // libharu the same way, never dropped.
+        {"1e40", "2970", false}, {"2970", "-1e39", false}, {"3e38", "2100", false},
+        // Words are no numbers: they read 0.
+        {"inf", "2100", false},  {"2970", "nan", false},
     };
     for (const Case& c : cases) {
         std::string line = std::string("■Page\tP\t") + c.height + "\t" + c.width;
@@ -204,21 +212,35 @@ TEST_F(WriterTest, PasswordsEncryptWithRc4Of128BitsAndPermission)
     PdfFile plain = Render({kA4Y}, "", "", VELLPDF_PERMISSION_PRINT);
     EXPECT_FALSE(plain.encryption().encrypted);
 
-    PdfFile owner = Render({kA4Y}, "owner", "", VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY);
-    auto e = owner.encryption();
-    EXPECT_TRUE(e.encrypted);
-    EXPECT_EQ(e.R, 3);
-    EXPECT_EQ(e.key_bits, 128);
-    EXPECT_EQ(e.P & 0x3C, 4 | 16);
-
     PdfFile both = Render({kA4Y}, "owner", "user", VELLPDF_PERMISSION_READ);
     EXPECT_TRUE(both.encryption().encrypted);
-    EXPECT_EQ(both.encryption().P & 0x3C, 0);
     EXPECT_EQ(both.page_count(), 1);
 
-    PdfFile defaults = Render({kA4Y}, "owner", "");
-    EXPECT_TRUE(defaults.encryption().encrypted);
-    EXPECT_EQ(defaults.encryption().P & 0x3C, 0x3C);  // libharu's default: everything allowed
+    // The bits of P: 7, 8 and 13 to 32 are always set (0xFFFFF0C0), 1 and 2
+    // never; printing (4) comes with full quality (bit 12, 0x800).
+    struct Case {
+        VELLPDF_PERMISSION permission;
+        uint32_t P;
+        bool print;
+    } cases[] = {
+        {VELLPDF_PERMISSION_READ, 0xFFFFF0C0, false},
+        {VELLPDF_PERMISSION_PRINT, 0xFFFFF8C4, true},
+        {VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY, 0xFFFFF8D4, true},
+        {VELLPDF_PERMISSION_EDIT_ALL | VELLPDF_PERMISSION_COPY | VELLPDF_PERMISSION_EDIT, 0xFFFFF0F8, false},
+        {static_cast<VELLPDF_PERMISSION>(0x3F), 0xFFFFF8FC, true},
+        // No permission given: libharu's own value, everything allowed.
+        {VELLPDF_PERMISSION_DEFAULT, 0xFFFFFFFC, true},
+    };
+    for (const Case& c : cases) {
+        PdfFile owner = Render({kA4Y}, "owner", "", c.permission);
+        auto e = owner.encryption();
+        EXPECT_TRUE(e.encrypted) << c.permission;
+        EXPECT_EQ(e.R, 3) << c.permission;
+        EXPECT_EQ(e.key_bits, 128) << c.permission;
+        EXPECT_EQ(static_cast<uint32_t>(e.P), c.P) << c.permission;
+        EXPECT_EQ(e.print_low_res, c.print) << c.permission;
+        EXPECT_EQ(e.print_high_res, c.print) << c.permission;
+    }
 }
 
 TEST_F(WriterTest, RefusedPasswordPairsFailWithKindZero)

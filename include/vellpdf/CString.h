@@ -53,9 +53,9 @@ public:
     friend bool operator!=(const CString& a, const char* b) { return !(a == b); }
     friend bool operator!=(const char* a, const CString& b) { return !(b == a); }
 
-    friend CString operator+(const CString& a, const CString& b);
-    friend CString operator+(const CString& a, const char* b);
-    friend CString operator+(const char* a, const CString& b);
+    friend VELLPDF_API CString operator+(const CString& a, const CString& b);
+    friend VELLPDF_API CString operator+(const CString& a, const char* b);
+    friend VELLPDF_API CString operator+(const char* a, const CString& b);
 
 private:
     std::string m_str;

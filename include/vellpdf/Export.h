@@ -1,7 +1,8 @@
 // Symbol visibility for the VellPDF shared library.
 //
 // The library is built with hidden visibility; only declarations marked
-// VELLPDF_API are exported.
+// VELLPDF_API are exported. A friend function is no member of its class: its
+// friend declaration carries VELLPDF_API of its own.
 #ifndef VELLPDF_EXPORT_H
 #define VELLPDF_EXPORT_H
 

@@ -13,6 +13,15 @@ public:
     // Ascent and descent in thousandths of the font size (descent negative).
     int GetAscent() const;
     int GetDescent() const;
+    // The advance of the character in horizontal writing, in thousandths of
+    // the font size: its width as the font's encoding maps it.
+    int GetCharWidth(char ch) const;
+    // The y of the glyphs' vertical origin above their horizontal origin, in
+    // thousandths of the font size: the first number of the DW2 entry that
+    // libharu writes for the font (its x is half each glyph's width). libharu
+    // has no call for it, so it is read from the font's definition.
+    int GetVerticalOriginY() const;
+
 };
 
 #endif

@@ -108,6 +108,13 @@ void HPdfPage::LineTo(float x, float y)
     HPdfCheck(HPDF_Page_LineTo(m_h, x, y));
 }
 
+void HPdfPage::MoveTextPos(float x, float y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        throw new HPdfException(HPDF_PAGE_OUT_OF_RANGE, 0);
+    HPdfCheck(HPDF_Page_MoveTextPos(m_h, ClampToWritable(x), ClampToWritable(y)));
+}
+
 void HPdfPage::MoveTo(float x, float y)
 {
     HPdfCheck(HPDF_Page_MoveTo(m_h, x, y));

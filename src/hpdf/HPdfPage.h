@@ -42,6 +42,10 @@ public:
     void FillStroke();
     float GetHeight() const;
     void LineTo(float x, float y);
+    // Moves the start of the text line by (x, y) in text space: the units of
+    // the current text matrix, relative to the start of the current line.
+    // Held to the writable range and refused when not a number, as TextOut.
+    void MoveTextPos(float x, float y);
     void MoveTo(float x, float y);
     void Rectangle(float x, float y, float fWidth, float fHeight);
     void SetCharSpace(float fSpace);

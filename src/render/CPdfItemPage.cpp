@@ -1,5 +1,7 @@
 #include "render/CPdfItemPage.h"
 
+#include <limits>
+
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemDoc.h"
 #include "render/FieldNumbers.h"
@@ -14,6 +16,12 @@ const int kFieldsWithTitle = 5;
 // The bookmark's destination keeps the viewer's zoom and shows the page from
 // a little above its top edge.
 const float kBookmarkTopMargin = 10.0f;
+// Stands for a size that is not finite in single precision: finite, so that
+// no infinity or NaN reaches libharu, and far beyond the 14400 points that
+// libharu accepts, so that sizing the page fails as for any size too large.
+const float kUnusableSize = std::numeric_limits<float>::max();
+// The longest text libharu takes: 65,535 bytes.
+const std::size_t kMaxTitleBytes = HPDF_LIMIT_MAX_STRING_LEN;
 
 }  // namespace
 
@@ -30,13 +38,21 @@ int CPdfItemPage::Parse(const CString& strLine)
     if (fault != RecordFault::None)
         return Refuse(fault);
 
+    // A size too large for single precision is no reason to drop the page:
+    // like any size beyond libharu's range it fails the write when the page
+    // is sized, with libharu's own error.
     float fHeight, fWidth;
-    if (!ReadPaperLength(fields[2], fHeight) || !ReadPaperLength(fields[3], fWidth))
-        return Refuse(RecordFault::NotFinite);
+    if (!ReadPaperLength(fields[2], fHeight))
+        fHeight = kUnusableSize;
+    if (!ReadPaperLength(fields[3], fWidth))
+        fWidth = kUnusableSize;
 
     std::string_view title;
     if (CountTabFields(text, title) != kFieldsWithTitle)
         title = std::string_view();
+    // libharu refuses a longer text, failing the whole document.
+    if (title.size() > kMaxTitleBytes)
+        return Refuse(RecordFault::FieldTooLong);
 
     m_strPaperName = CString(fields[1].data(), static_cast<int>(fields[1].size()));
     m_fHeight = fHeight;

@@ -3,8 +3,11 @@
 //   ■Page <tab> paper name <tab> height <tab> width [<tab> bookmark title]
 //
 // Fields 1 to 4 are tokens of at most 63 bytes; height and width are tenths
-// of a millimetre. The bookmark title counts only when the line splits into
-// exactly five tab-separated fields. The page item is also the drawing
+// of a millimetre; a size that no page can have (too large for single
+// precision, like any beyond libharu's range) fails the write when the page
+// is drawn. The bookmark title counts only when the line splits into
+// exactly five tab-separated fields; a title longer than libharu's 65,535
+// bytes refuses the record. The page item is also the drawing
 // context of its drawing items: they reach the libharu page through GetPage
 // and read the colour mode.
 #ifndef VELLPDF_RENDER_CPDFITEMPAGE_H

@@ -25,6 +25,8 @@ const std::size_t kMaxFieldBytes = 63;
 const int kRecordFields = 14;
 // Fields 3 to 13, read as tokens after the keyword and the face name.
 const int kTokenFields = 11;
+// The longest text libharu takes: 65,535 bytes.
+const std::size_t kMaxTextBytes = HPDF_LIMIT_MAX_STRING_LEN;
 
 const char* const kGothic = "MS-Gothic";
 const char* const kMincho = "MS-Mincho";
@@ -195,6 +197,9 @@ int CPdfItemString::Parse(const CString& strLine)
         return Refuse(RecordFault::WrongFieldCount);
     if (text.empty())
         return Refuse(RecordFault::EmptyText);
+    // libharu refuses a longer text, failing the whole document.
+    if (text.size() > kMaxTextBytes)
+        return Refuse(RecordFault::FieldTooLong);
 
     float fSize, fHeight, fWidth, fCharPitch, fX, fY;
     if (!ReadLength(fields[4], fSize) || !ReadFloat(fields[6], fHeight) || !ReadFloat(fields[7], fWidth) ||
@@ -335,9 +340,24 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
         return;
     const bool bScaled = w != 100.0f || h != 100.0f;
 
+    // Turned characters are shown in the same face with the horizontal
+    // encoding: their advance then runs down the column, in reading order,
+    // where that of the vertical encoding would run up it. Asked of the
+    // document when the text has one.
+    HPdfFont turnedFont;
+    auto TurnedFont = [&]() {
+        if (!turnedFont.GetHandle()) {
+            CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
+            turnedFont = pDoc->GetFont(FontForFace(View(kFaceName)), kEncodingH);
+        }
+        return turnedFont;
+    };
+
     SetBrush(pPage, m_nColor, kTextShade);
     page.BeginText();
-    page.SetFontAndSize(font, s);
+    // The font of the first run; a later run of the other kind sets its own.
+    bool bDoubleFont = IsLeadByte(static_cast<unsigned char>(text[0]));
+    page.SetFontAndSize(bDoubleFont ? font : TurnedFont(), s);
 
     // Along the column the width percentage scales, across it the height.
     const float ca = s * (w / 100.0f);
@@ -352,10 +372,18 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
     // cos and sin in double precision, then narrowed.
     const float fCos = static_cast<float>(std::cos(static_cast<double>(kTurnRadians)));
     const float fSin = static_cast<float>(std::sin(static_cast<double>(kTurnRadians)));
+    // In the vertical encoding a glyph hangs from its vertical origin, which
+    // lies half the glyph's width right of its horizontal origin and this
+    // far above it, in thousandths of the size.
+    const float fVerticalOriginY = static_cast<float>(font.GetVerticalOriginY());
 
     ForEachRun(text, [&](bool bDouble, std::string_view run) {
         const char* pch = run.data();
         const std::size_t nLength = run.size();
+        if (bDouble != bDoubleFont) {
+            page.SetFontAndSize(bDouble ? font : TurnedFont(), s);
+            bDoubleFont = bDouble;
+        }
         if (bDouble) {
             for (std::size_t j = 0; j + 1 < nLength; j += 2) {
                 const char sz[3] = {pch[j], pch[j + 1], '\0'};
@@ -367,8 +395,15 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
                 const char sz[2] = {pch[j], '\0'};
                 // Turned a quarter clockwise, its baseline running down the
                 // column; the identity afterwards, not the scaling matrix.
+                // The point is where the vertical encoding had the glyph's
+                // vertical origin; the glyph keeps its place when its
+                // horizontal origin is reached from there in the turned
+                // frame itself.
+                const float fHalfWidth = static_cast<float>(TurnedFont().GetCharWidth(pch[j])) * 0.5f;
                 page.SetTextMatrix(fCos, fSin, -fSin, fCos, 0.0f, 0.0f);
-                page.TextOut(x0 + ca * 0.5f, y - cb * 0.25f, sz);
+                page.TextOut(x0 + ca * 0.5f, y - cb * 0.25f, "");
+                page.MoveTextPos(-fHalfWidth * s / 1000.0f, -fVerticalOriginY * s / 1000.0f);
+                page.ShowText(sz);
                 page.SetTextMatrix(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
                 y = y - fSingleStep;
             }

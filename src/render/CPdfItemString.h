@@ -6,13 +6,15 @@
 //
 // The face name runs up to its tab (blanks included); fields 3 to 13 are
 // tokens; each of fields 1 to 13 holds at most 63 bytes. The text is the
-// fourteenth tab-separated field exactly as written and must not be empty;
-// the line must split into exactly fourteen fields. Size, character pitch,
+// fourteenth tab-separated field exactly as written, from 1 to 65,535 bytes
+// (libharu's limit); the line must split into exactly fourteen fields. Size, character pitch,
 // x and y are hundredths of a millimetre, stored as points.
 //
 // "PRN_HORIZONTAL" writes one line of text with character spacing from the
-// pitch; any other direction writes a column, character by character, with
-// single-byte characters turned a quarter clockwise.
+// pitch; any other direction writes a column, character by character, in
+// the face's vertical encoding, with single-byte characters turned a
+// quarter clockwise and shown in its horizontal encoding, so that they read
+// down the column.
 #ifndef VELLPDF_RENDER_CPDFITEMSTRING_H
 #define VELLPDF_RENDER_CPDFITEMSTRING_H
 
@@ -57,6 +59,8 @@ public:
     void DrawHorizontal(CPdfItemPage* pPage, HPdfFont font);
     // A column from (x, y) downwards, each character placed by itself; a
     // single-byte character takes one pitch, a double-byte character two.
+    // font has the vertical encoding; turned characters take the same face's
+    // horizontal one, where the vertical encoding would have put them.
     void DrawVertical(CPdfItemPage* pPage, HPdfFont font);
 
     CString GetFaceName() const { return Field(kFaceName); }

@@ -31,6 +31,45 @@ bool SplitSign(const char*& p, const char* pEnd, bool& bNegative)
     return !(p < pEnd && (*p == '+' || *p == '-'));
 }
 
+// For a decimal number out of the range of double: true when its magnitude
+// is below 1 (it underflows), false when it is 1 or more (it overflows). The
+// place of the first significant digit and the exponent decide; an exponent
+// too long to hold is held at a bound far beyond any double.
+bool IsBelowOne(const char* p, const char* pEnd)
+{
+    long long nPlace = 0;  // decimal place of the first significant digit, 0 for the units
+    bool bSignificant = false;
+    for (; p < pEnd && IsDigit(*p); ++p) {
+        if (bSignificant)
+            ++nPlace;
+        else if (*p != '0')
+            bSignificant = true;
+    }
+    if (p < pEnd && *p == '.') {
+        for (++p; p < pEnd && IsDigit(*p); ++p) {
+            if (!bSignificant) {
+                --nPlace;
+                bSignificant = *p != '0';
+            }
+        }
+    }
+    const long long kBound = 1000000000LL;
+    long long nExponent = 0;
+    if (p < pEnd && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool bNegative = false;
+        if (p < pEnd && (*p == '+' || *p == '-'))
+            bNegative = *p++ == '-';
+        for (; p < pEnd && IsDigit(*p); ++p) {
+            if (nExponent < kBound)
+                nExponent = nExponent * 10 + (*p - '0');
+        }
+        if (bNegative)
+            nExponent = -nExponent;
+    }
+    return nPlace + nExponent < 0;
+}
+
 }  // namespace
 
 bool ReadFloat(std::string_view field, float& fValue)
@@ -58,16 +97,18 @@ bool ReadFloat(std::string_view field, float& fValue)
         return true;
     }
 
+    // A number begins with a digit, or with a decimal point and a digit:
+    // from_chars would also read "inf", "nan" and "infinity".
+    if (!(p < pEnd && (IsDigit(*p) || (*p == '.' && pEnd - p > 1 && IsDigit(p[1])))))
+        return true;
     double d = 0.0;
     std::from_chars_result r = std::from_chars(p, pEnd, d, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument)
         return true;
     if (r.ec == std::errc::result_out_of_range) {
-        // Beyond double: extended precision tells overflow from underflow.
-        long double ld = 0.0L;
-        if (std::from_chars(p, pEnd, ld, std::chars_format::general).ec != std::errc())
+        if (!IsBelowOne(p, pEnd))
             return false;
-        d = static_cast<double>(ld);
+        d = 0.0;  // too small for double: 0, like any value too small for float
     }
     float f = static_cast<float>(bNegative ? -d : d);
     if (!std::isfinite(f))

@@ -24,9 +24,10 @@ inline float TenthsToPoints(float fValue)
 // Reads a decimal number as atof reads a field: leading white space, an
 // optional sign, digits with an optional decimal point and exponent; reading
 // stops at the first byte that does not fit, and a field that does not begin
-// with a number reads as 0. Only decimal forms count ("0x10" reads as 0). The
-// value is narrowed to single precision; false when it is then not finite
-// (infinity, NaN, or beyond the range of float).
+// with a number reads as 0. Only decimal forms count: "0x10" reads as 0, and
+// so do "inf", "nan" and "infinity" in any letter case. The value is narrowed
+// to single precision; a value too small for it reads as 0 (with its sign),
+// and false means one too large for it ("1e39").
 bool ReadFloat(std::string_view field, float& fValue);
 
 // ReadFloat, then HundredthsToPoints; false when either is not finite.

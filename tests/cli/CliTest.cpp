@@ -304,6 +304,8 @@ PdfFile OpenPdf(const std::string& path, const std::string& password = "")
 
 const std::string kFileOpen = "ファイルオープンに失敗しました。";
 const std::string kFatal = "致命的なエラーが発生しました。";
+const std::string kPageSizeValue =
+    "a page height or width outside 3 to 14400 points (10.6 to 50800 tenths of a millimetre)";
 
 class CliTest : public ::testing::Test {
 protected:
@@ -432,12 +434,15 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
         {{"render", good, "-o", missingDir},
          1,
          {"vellpdf: EVP010: " + kFileOpen + " (" + missingDir + ")",
-          "vellpdf: " + good + ": libharu error 0x1017 HPDF_FILE_OPEN_ERROR (No such file or directory)"}},
+          // The output is to blame, not the input.
+          "vellpdf: " + good + ": writing " + missingDir +
+              " fails: libharu error 0x1017 HPDF_FILE_OPEN_ERROR (No such file or directory)"}},
         {{"render", good, "-o", dir.path()}, 1, {"vellpdf: EVP010: " + kFileOpen + " (" + dir.path() + ")"}},
         {{"render", badSize},
          1,
          {"vellpdf: EVP020: " + kFatal + " (" + dir.file("bad-size.pdf") + ")",
-          "vellpdf: " + badSize + ":2: the write fails on this line: libharu error 0x1054 HPDF_PAGE_INVALID_SIZE"}},
+          "vellpdf: " + badSize + ":2: the write fails on this line: libharu error 0x1054 HPDF_PAGE_INVALID_SIZE: " +
+              kPageSizeValue}},
         {{"render", dir.file("missing.tsv")},
          1,
          {"vellpdf: cannot read " + dir.file("missing.tsv") + ": No such file or directory"}},
@@ -568,12 +573,21 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
     EXPECT_EQ(results.back().status, 1);
     EXPECT_EQ(SplitLines(results.back().err),
               (std::vector<std::string>{"vellpdf: EVP020: " + kFatal + " (" + out + ")",
-                                        "vellpdf: " + input + ": libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD"}));
-    results.push_back(Vellpdf({"check", input}, equal));
+                                        "vellpdf: " + input + ": writing " + out +
+                                            " fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD"}));
+    std::filesystem::create_directory(dir.file("tmp"));
+    std::map<std::string, std::string> equalInTmp = equal;
+    equalInTmp["TMPDIR"] = dir.file("tmp");
+    results.push_back(Vellpdf({"check", input}, equalInTmp));
     EXPECT_EQ(results.back().status, 1);
-    EXPECT_EQ(SplitLines(results.back().out),
-              (std::vector<std::string>{input + ": the write fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD",
-                                        input + ": 1 problem"}));
+    std::vector<std::string> lines = SplitLines(results.back().out);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string trialStart = input + ": writing the trial file " + dir.file("tmp/vellpdf-check-");
+    const std::string trialEnd = ".pdf fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD";
+    EXPECT_EQ(lines[0].substr(0, trialStart.size()), trialStart) << lines[0];
+    EXPECT_GE(lines[0].size(), trialEnd.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - std::min(lines[0].size(), trialEnd.size())), trialEnd) << lines[0];
+    EXPECT_EQ(lines[1], input + ": 1 problem");
     for (const std::string& option : {"--owner-password=" + owner, "--password=" + owner, "-p" + owner}) {
         results.push_back(Vellpdf({"render", input, option}));
         EXPECT_EQ(results.back().status, 2) << option;
@@ -642,7 +656,7 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
                                      input + ":5: dropped: unknown keyword",
                                      input + ":6: dropped: field too long",
                                      input + ":8: the write fails on this line: libharu error 0x1054 "
-                                             "HPDF_PAGE_INVALID_SIZE",
+                                             "HPDF_PAGE_INVALID_SIZE: " + kPageSizeValue,
                                      input + ": 6 problems",
                                  }));
     EXPECT_EQ(r.err, "");
@@ -715,6 +729,42 @@ TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
                                            "with K, M or G)"))
             << bad;
     }
+}
+
+TEST_F(CliTest, CheckNamesTheValueThatFailsTheWholeWrite)
+{
+    const std::string kString = "◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t";
+    struct Case {
+        std::string record;
+        std::string error;  // libharu's, then the value
+    } cases[] = {
+        {"■Page\tA4X\t1e40\t2970", "0x1054 HPDF_PAGE_INVALID_SIZE: " + kPageSizeValue},
+        {"■Page\tA4X\t2100\tinf", "0x1054 HPDF_PAGE_INVALID_SIZE: " + kPageSizeValue},
+        {"◆Box\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0\t0\t150",
+         "0x1056 HPDF_PAGE_OUT_OF_RANGE: a shade outside 0 to 100 in monochrome output"},
+        {"◆Circle\t0\t360\tPRN_ARC\t1000\t1000\t5000\t5000\tPRN_SOLID\tPRN_THIN\t0\t0\t0\t0\t0",
+         "0x1056 HPDF_PAGE_OUT_OF_RANGE: an arc of 360 degrees or more, or an angle beyond 1000000 degrees"},
+        {kString + "30000\tPRN_HIGH\t100\t100\tPRN_VERTICAL\t250\t0\t1000\t2000\tABC",
+         "0x1050 HPDF_PAGE_INVALID_FONT_SIZE (detail 850): a size of 0 or less, or above 600 points (21166 "
+         "hundredths of a millimetre)"},
+        {kString + "500\tPRN_HIGH\t0\t100\tPRN_HORIZONTAL\t250\t0\t1000\t2000\tABC",
+         "0x1039 HPDF_INVALID_PARAMETER: a height or width percentage of 0"},
+        {kString + "500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t12000\t0\t1000\t2000\tABC",
+         "0x1056 HPDF_PAGE_OUT_OF_RANGE: a character spacing outside -30 to 300 points (the pitch against the "
+         "size, in horizontal writing)"},
+    };
+    std::filesystem::create_directory(dir.file("tmp"));
+    for (const Case& c : cases) {
+        std::string input = Input("fails.tsv", {"■Page\tA4Y\t2970\t2100", c.record, "■Page\tA4Y\t2970\t2100"});
+        Result r = Vellpdf({"check", input}, {{"TMPDIR", dir.file("tmp")}});
+        EXPECT_EQ(r.status, 1) << c.record;
+        EXPECT_EQ(SplitLines(r.out),
+                  (std::vector<std::string>{input + ":2: the write fails on this line: libharu error " + c.error,
+                                            input + ": 1 problem"}))
+            << c.record;
+        EXPECT_EQ(r.err, "") << c.record;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
 }
 
 TEST_F(CliTest, SeveralInputsRenderInParallelEachIntoItsOwnPdf)
@@ -952,7 +1002,7 @@ TEST_F(CliTest, AFailedWriteToStandardOutputExitsWithOne)
     } cases[] = {
         {{"render", input, "-o", "-"},
          {"vellpdf: EVP020: " + kFatal + " (<stdout>)",
-          "vellpdf: " + input + ": libharu error 0x1016 HPDF_FILE_IO_ERROR (Broken pipe)"},
+          "vellpdf: " + input + ": writing <stdout> fails: libharu error 0x1016 HPDF_FILE_IO_ERROR (Broken pipe)"},
          false},
         // The PDF is written before its name is printed.
         {{"render", input}, {kBrokenStdout}, true},

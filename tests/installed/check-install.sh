@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and builds callers against it,
 # through pkg-config and through find_package(VellPDF): the test's own file
-# writer and document callers and the two example callers. Each writes a PDF
-# that qpdf must find clean (the document caller one of four pages). The
-# installed vellpdf command and its man page must be in place too.
+# writer and document callers, the caller of every public operation, and the
+# two example callers. Each writes a PDF that qpdf must find clean (the
+# document caller one of four pages). The installed vellpdf command and its
+# man page must be in place too.
 set -euo pipefail
 build=$1 src=$2 work=$3 callers=$4
 rm -rf "$work"
@@ -28,6 +29,10 @@ g++ -std=c++17 -Wall -Wextra -Werror "$src/document.cpp" $(pkg-config --cflags -
 "$work/document-pkgconfig" "$work/document.pdf"
 qpdf --check "$work/document.pdf" > "$work/quiet.log"
 test "$(qpdf --show-npages "$work/document.pdf")" = 4
+g++ -std=c++17 -Wall -Wextra -Werror "$src/interface.cpp" $(pkg-config --cflags --libs vellpdf) \
+    -Wl,-rpath,"$libdir" -o "$work/interface-pkgconfig"
+"$work/interface-pkgconfig" "$work/interface.pdf"
+qpdf --check "$work/interface.pdf" > /dev/null
 
 cmake -S "$src/cmake-caller" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_RPATH="$libdir" > "$work/cmake.log"
@@ -36,6 +41,8 @@ cmake --build "$work/cmake-build" > "$work/cmake-build.log"
 qpdf --check "$work/cmake.pdf" > "$work/quiet.log"
 "$work/cmake-build/document" "$work/cmake-document.pdf"
 qpdf --check "$work/cmake-document.pdf" > "$work/quiet.log"
+"$work/cmake-build/interface" "$work/cmake-interface.pdf"
+qpdf --check "$work/cmake-interface.pdf" > "$work/quiet.log"
 # The example callers, each built the way its directory shows.
 cp -r "$callers" "$work/callers"
 make -s -C "$work/callers/pkg-config" LDFLAGS="-Wl,-rpath,$libdir" CXXFLAGS="-Wall -Wextra -Werror" \

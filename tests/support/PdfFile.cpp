@@ -246,6 +246,8 @@ PdfEncryption PdfFile::encryption() const {
   out.R = R;
   out.V = V;
   out.P = P;
+  out.print_low_res = impl_->qpdf.allowPrintLowRes();
+  out.print_high_res = impl_->qpdf.allowPrintHighRes();
   QPDFObjectHandle length =
       impl_->qpdf.getTrailer().getKey("/Encrypt").getKey("/Length");
   if (length.isInteger()) {
@@ -316,6 +318,35 @@ std::vector<std::string> PdfFile::font_base_names(int page) const {
   for (const std::string& name : fonts.getKeys()) {
     QPDFObjectHandle base = fonts.getKey(name).getKey("/BaseFont");
     if (base.isName()) out.push_back(base.getName());
+  }
+  return out;
+}
+
+std::vector<PdfFont> PdfFile::fonts(int page) const {
+  Impl::Collect guard(*impl_);
+  std::vector<PdfFont> out;
+  QPDFObjectHandle resources = impl_->page(page).getAttribute("/Resources", false);
+  if (!resources.isDictionary()) return out;
+  QPDFObjectHandle fonts = resources.getKey("/Font");
+  if (!fonts.isDictionary()) return out;
+  for (const std::string& name : fonts.getKeys()) {
+    QPDFObjectHandle font = fonts.getKey(name);
+    PdfFont f;
+    f.resource = name;
+    QPDFObjectHandle base = font.getKey("/BaseFont");
+    if (base.isName()) f.base_font = base.getName();
+    QPDFObjectHandle encoding = font.getKey("/Encoding");
+    if (encoding.isName()) f.encoding = encoding.getName();
+    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+    if (descendants.isArray() && descendants.getArrayNItems() > 0) {
+      QPDFObjectHandle dw2 = descendants.getArrayItem(0).getKey("/DW2");
+      if (dw2.isArray()) {
+        for (QPDFObjectHandle v : dw2.getArrayAsVector()) {
+          if (v.isNumber()) f.dw2.push_back(v.getNumericValue());
+        }
+      }
+    }
+    out.push_back(f);
   }
   return out;
 }

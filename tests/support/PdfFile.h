@@ -45,12 +45,26 @@ struct PdfImage {
   int smask = 0;            // object number of the /SMask image, 0 when none
 };
 
+// A font of a page's resources.
+struct PdfFont {
+  std::string resource;   // its name in the resources, e.g. "/F1"
+  std::string base_font;  // e.g. "/MS-Mincho"; "" if there is none
+  std::string encoding;   // e.g. "/90ms-RKSJ-V"; "" unless a name
+  // DW2 of the descendant CIDFont of a Type0 font (the vertical origin's y
+  // and the vertical advance, in thousandths); empty when it has none.
+  std::vector<double> dw2;
+};
+
 struct PdfEncryption {
   bool encrypted = false;
   int R = 0;
   int V = 0;
   int key_bits = 0;
   long long P = 0;
+  // What qpdf makes of P for this revision: printing allowed at all, and at
+  // full quality (revision 3 and later need bit 12 for that).
+  bool print_low_res = false;
+  bool print_high_res = false;
 };
 
 class PdfFile {
@@ -102,6 +116,8 @@ class PdfFile {
   // for Type0 fonts this is the top-level BaseFont. Fonts without one
   // (Type3) are skipped.
   std::vector<std::string> font_base_names(int page) const;
+  // Every font in the page's resources, in resource-name order.
+  std::vector<PdfFont> fonts(int page) const;
 
  private:
   struct Impl;

@@ -158,6 +158,15 @@ TEST_F(PdfFileTest, ReadsPagesAndContent) {
   EXPECT_EQ(pdf.image_count(1), 0);
   EXPECT_EQ(pdf.font_base_names(0), (std::vector<std::string>{"/Helvetica", "/MS-Gothic"}));
   EXPECT_TRUE(pdf.font_base_names(1).empty());
+  const auto fonts = pdf.fonts(0);
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_EQ(fonts[0].base_font, "/Helvetica");
+  EXPECT_EQ(fonts[0].encoding, "/StandardEncoding");
+  EXPECT_TRUE(fonts[0].dw2.empty());
+  EXPECT_EQ(fonts[1].base_font, "/MS-Gothic");
+  EXPECT_EQ(fonts[1].encoding, "/90ms-RKSJ-H");
+  EXPECT_EQ(fonts[1].dw2, (std::vector<double>{880, -1000}));
+  EXPECT_NE(fonts[0].resource, fonts[1].resource);
   EXPECT_EQ(pdf.warnings(), std::vector<std::string>{});
 }
 
@@ -195,6 +204,8 @@ TEST_F(PdfFileTest, DecryptsEncryptedDocument) {
     EXPECT_EQ(enc.V, 2);
     EXPECT_EQ(enc.key_bits, 128);
     EXPECT_EQ(enc.P, HPDF_ENABLE_PRINT);  // libharu writes the bits as given
+    EXPECT_TRUE(enc.print_low_res);
+    EXPECT_FALSE(enc.print_high_res);  // bit 12 is not set
 
     EXPECT_EQ(pdf.info("/Creator"), "sample creator");
     const auto outlines = pdf.outlines();
