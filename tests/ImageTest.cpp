@@ -289,6 +289,11 @@ TEST_F(ImageTest, FilesThatAreNoSoundJpegFailTheWrite)
     std::string noFrame = jpeg;
     noFrame.erase(sof, 2 + 17);
     std::string zeroLength = jpeg.substr(0, 4) + std::string("\x00\x00", 2) + jpeg.substr(6);
+    // The frame header with three bytes more than its three components take
+    // (length 20, not 17), and with the last component cut off (14).
+    std::string longFrame =
+        Patched(jpeg.substr(0, sof + 19) + std::string(3, '\x01') + jpeg.substr(sof + 19), 0xC0, 3, 20);
+    std::string shortFrame = Patched(jpeg.substr(0, sof + 16) + jpeg.substr(sof + 19), 0xC0, 3, 14);
 
     const std::string kNotImage = "not an image (neither JPEG, PNG nor BMP)";
     const std::string kDamaged = "damaged JPEG image: ", kUnsupported = "unsupported JPEG image: ";
@@ -314,6 +319,8 @@ TEST_F(ImageTest, FilesThatAreNoSoundJpegFailTheWrite)
         {"height 0", Patched(Patched(jpeg, 0xC0, 5, 0), 0xC0, 6, 0), kDamaged},
         {"12 bits per sample", Patched(jpeg, 0xC0, 4, 12), kUnsupported},
         {"two components", Patched(jpeg, 0xC0, 9, 2), kDamaged},
+        {"frame header longer than its components", longFrame, kDamaged},
+        {"frame header shorter than its components", shortFrame, kDamaged},
         {"lossless frame", Patched(jpeg, 0xC0, 1, 0xC3), kUnsupported},
         {"scan without frame", noFrame, kDamaged},
         {"restart marker in the header", Patched(jpeg, 0xDB, 1, 0xD0), kDamaged},
