@@ -15,15 +15,16 @@
 #include <vellpdf/VellPDFTools.h>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
 namespace {
 
+using vtest::kA4Y;
 using vtest::Lines;
 
-const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
 const char* const kNoWidth = "■Page\tA4Y\t2970\t0";  // libharu refuses it when the page draws
 
 class Log : public CWriteObserver {
