@@ -20,6 +20,7 @@
 
 namespace {
 
+using vtest::DropLog;
 using vtest::kA4Y;
 using vtest::Lines;
 using vtest::Outcome;
@@ -111,12 +112,6 @@ TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)
     ASSERT_EQ(pdf.page_count(), 1);
     EXPECT_NEAR(pdf.media_box(0)[3], 1190.55115, 1e-5);
 }
-
-class DropLog : public CWriteObserver {
-public:
-    void OnLineDropped(INT_PTR nLine, RecordFault fault) override { drops.emplace_back(nLine, fault); }
-    std::vector<std::pair<INT_PTR, RecordFault>> drops;
-};
 
 TEST_F(WriterTest, ObserverHearsEachDroppedLineAndWhy)
 {
