@@ -180,7 +180,7 @@ enum class ValueKind {
 using Handler = CommandLine (*)(const std::string& strName, const std::string& strValue, CliOptions& options,
                                 std::string& strError);
 
-struct OptionSpec {
+struct OptionRow {
     std::vector<const char*> names;    // as --help shows them, a short name first
     std::vector<const char*> aliases;  // accepted too, but not shown
     ValueKind value;
@@ -195,9 +195,9 @@ struct OptionSpec {
     Handler pfnHandle;
 };
 
-const std::vector<OptionSpec>& OptionTable()
+const std::vector<OptionRow>& OptionTable()
 {
-    static const std::vector<OptionSpec> kTable = {
+    static const std::vector<OptionRow> kTable = {
         {{"-h", "--help"}, {}, ValueKind::Unread, nullptr, "", kBothCommands, nullptr, nullptr,
          [](const std::string&, const std::string&, CliOptions&, std::string&) { return CommandLine::Help; }},
         {{"--version"}, {}, ValueKind::Unread, nullptr, "", kBothCommands, nullptr, nullptr,
@@ -299,9 +299,9 @@ const std::vector<OptionSpec>& OptionTable()
 }
 
 // The option of the table that strName spells, or null.
-const OptionSpec* FindOption(const std::string& strName)
+const OptionRow* FindOption(const std::string& strName)
 {
-    for (const OptionSpec& option : OptionTable()) {
+    for (const OptionRow& option : OptionTable()) {
         for (const std::vector<const char*>* pNames : {&option.names, &option.aliases}) {
             for (const char* pszName : *pNames) {
                 if (strName == pszName)
@@ -313,7 +313,7 @@ const OptionSpec* FindOption(const std::string& strName)
 }
 
 // Reads the option arg, whose name strName is an option of the table.
-CommandLine ReadOption(const OptionSpec& option, std::string_view arg, const std::string& strName,
+CommandLine ReadOption(const OptionRow& option, std::string_view arg, const std::string& strName,
                        CArgReader& args, CliOptions& options, std::string& strError)
 {
     std::string strValue;
@@ -372,7 +372,7 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
             continue;
         }
         const std::string strName = OptionName(arg);
-        const OptionSpec* pOption = FindOption(strName);
+        const OptionRow* pOption = FindOption(strName);
         if (pOption && (pOption->nCommands & nCommand)) {
             CommandLine result = ReadOption(*pOption, arg, strName, args, options, strError);
             if (result != CommandLine::Run)
@@ -408,7 +408,7 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
 std::vector<std::string> OptionNames()
 {
     std::vector<std::string> names;
-    for (const OptionSpec& option : OptionTable()) {
+    for (const OptionRow& option : OptionTable()) {
         names.insert(names.end(), option.names.begin(), option.names.end());
         names.insert(names.end(), option.aliases.begin(), option.aliases.end());
     }
@@ -421,7 +421,7 @@ std::string OptionsHelp()
     // own under a heading too long for it.
     const std::size_t kTextColumn = 26;
     std::string strHelp;
-    for (const OptionSpec& option : OptionTable()) {
+    for (const OptionRow& option : OptionTable()) {
         if (!option.pszHelp)
             continue;
         std::string strHeading = "  ";

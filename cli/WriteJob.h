@@ -71,14 +71,14 @@ enum class FailureForm {
 };
 
 // The lines, each ending in a newline, that report the failed write of the
-// input strInputName into strOutputName; every failure line of the command
-// is made here. WHERE: WHY is "INPUT:N: the write fails on this line: WHY"
-// when libharu failed on the item of a line, and WHY ends with the value
-// that fails the whole write where the record and the error tell it (a page
-// size, a shade, a font size). Otherwise nothing in the input is to blame
-// (the output file, the passwords, saving): "INPUT: writing OUTPUT fails:
-// WHY". WHY is the reason an image cannot be drawn, else libharu's error,
-// or the code and message of the failure when it was not libharu's.
+// input strInputName into strOutputName: the command reports a failed write
+// only through these. WHERE: WHY is "INPUT:N: the write fails on this line:
+// WHY" when libharu failed on the item of a line, and WHY ends with the
+// value that fails the whole write where the record and the error tell it (a
+// page size, a shade, a font size). Otherwise nothing in the input is to
+// blame (the output file, the passwords, saving): "INPUT: writing OUTPUT
+// fails: WHY". WHY is the reason an image cannot be drawn, else libharu's
+// error, or the code and message of the failure when it was not libharu's.
 std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
                                  const std::string& strInputName, const std::string& strOutputName,
                                  FailureForm form);
