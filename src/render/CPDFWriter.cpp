@@ -148,8 +148,8 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
                 pPage = nullptr;
             } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
                 pPage = static_cast<CPdfItemPage*>(pItem);
-                pPage->m_nColorMode = nColorMode;
-                pDoc->AddChild(pPage);
+                pPage->SetColorMode(nColorMode);
+                pDoc->AddPage(pPage);
             } else if (pPage) {
                 pPage->AddChild(pItem);
             } else {
@@ -204,8 +204,8 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
 
     if (!nResult && m_pObserver) {
         INT_PTR nFailedLine = nLineAtWork;
-        if (nFailedLine < 0 && pDoc && pDoc->GetDrawingItem())
-            nFailedLine = pDoc->GetDrawingItem()->GetLineIndex();
+        if (nFailedLine < 0 && pDoc)
+            nFailedLine = pDoc->GetDrawingLine();
         m_pObserver->OnWriteFailed(nFailedLine, m_nErrorNo, m_nDetailNo);
     }
     pDoc.reset();

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemPage.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
 
@@ -87,16 +87,15 @@ void CPdfItemCircle::ConvertAngles(float& fStart, float& fEnd)
     fEnd = 360.0f - fEnd;
 }
 
-void CPdfItemCircle::Draw()
+void CPdfItemCircle::Draw(DrawContext& context)
 {
     if (m_nStyle == PenStyle::Null)
         return;
 
-    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    HPdfPage page = pPage->GetPage();
-    const float fHeight = pPage->GetPageHeight();
+    HPdfPage page = context.page;
+    const float fHeight = context.PageHeight();
 
-    SetPen(pPage, m_nColor, m_nWidth, m_nStyle);
+    SetPen(context, m_nColor, m_nWidth, m_nStyle);
 
     float fStart = m_fStartAngle;
     float fEnd = m_fEndAngle;

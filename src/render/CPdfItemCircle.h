@@ -31,7 +31,7 @@ public:
     // Stroke colour, width and dash, then the path and one stroke. An
     // unknown kind leaves the pen settings alone in the page; "PRN_NULL"
     // emits nothing.
-    void Draw() override;
+    void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
 
     // Turns record angles (counterclockwise from straight up, from start to

@@ -11,8 +11,8 @@
 #include "hpdf/HPdfPage.h"
 #include "platform/Mbcs.h"
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemDoc.h"
-#include "render/CPdfItemPage.h"
+#include "render/CFontCache.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
 #include "render/SplitFields.h"
@@ -264,18 +264,16 @@ CString CPdfItemString::Field(TextField nField) const
     return CString(field.data(), static_cast<int>(field.size()));
 }
 
-void CPdfItemString::Draw()
+void CPdfItemString::Draw(DrawContext& context)
 {
     if (View(kText).empty())
         return;
-    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
     bool bHorizontal = View(kDirection) == kHorizontal;
-    HPdfFont font = pDoc->GetFont(FontForFace(View(kFaceName)), bHorizontal ? kEncodingH : kEncodingV);
+    HPdfFont font = context.pFonts->Get(FontForFace(View(kFaceName)), bHorizontal ? kEncodingH : kEncodingV);
     if (bHorizontal)
-        DrawHorizontal(pPage, font);
+        DrawHorizontal(context, font);
     else
-        DrawVertical(pPage, font);
+        DrawVertical(context, font);
 }
 
 void CPdfItemString::SplitText(const CString& strText, CStrPartArray& parts)
@@ -289,9 +287,9 @@ void CPdfItemString::SplitText(const CString& strText, CStrPartArray& parts)
     });
 }
 
-void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
+void CPdfItemString::DrawHorizontal(DrawContext& context, HPdfFont font)
 {
-    HPdfPage page = pPage->GetPage();
+    HPdfPage page = context.page;
     const float s = m_fSize;
     const float p = m_fCharPitch;
     const float h = m_fHeight;
@@ -304,7 +302,7 @@ void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
         return;
     const bool bScaled = h != 100.0f || w != 100.0f;
 
-    SetBrush(pPage, m_nColor, kTextShade);
+    SetBrush(context, m_nColor, kTextShade);
     page.BeginText();
     page.SetFontAndSize(font, s);
     if (bScaled)
@@ -315,7 +313,7 @@ void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
     const float d = static_cast<float>(font.GetDescent());
     const float a = static_cast<float>(font.GetAscent());
     const float fBelow = s * (-d / (a - d));
-    const float fBaseline = ((pPage->GetPageHeight() - m_fY) - (h / 100.0f) * s) + fBelow;
+    const float fBaseline = ((context.PageHeight() - m_fY) - (h / 100.0f) * s) + fBelow;
     page.TextOut(m_fX, fBaseline, "");
 
     RunText runText;
@@ -326,9 +324,9 @@ void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
     page.EndText();
 }
 
-void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
+void CPdfItemString::DrawVertical(DrawContext& context, HPdfFont font)
 {
-    HPdfPage page = pPage->GetPage();
+    HPdfPage page = context.page;
     const float s = m_fSize;
     const float p = m_fCharPitch;
     const float h = m_fHeight;
@@ -347,13 +345,12 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
     HPdfFont turnedFont;
     auto TurnedFont = [&]() {
         if (!turnedFont.GetHandle()) {
-            CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
-            turnedFont = pDoc->GetFont(FontForFace(View(kFaceName)), kEncodingH);
+            turnedFont = context.pFonts->Get(FontForFace(View(kFaceName)), kEncodingH);
         }
         return turnedFont;
     };
 
-    SetBrush(pPage, m_nColor, kTextShade);
+    SetBrush(context, m_nColor, kTextShade);
     page.BeginText();
     // The font of the first run; a later run of the other kind sets its own.
     bool bDoubleFont = IsLeadByte(static_cast<unsigned char>(text[0]));
@@ -366,7 +363,7 @@ void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
         page.SetTextMatrix(h / 100.0f, 0.0f, 0.0f, w / 100.0f, 0.0f, 0.0f);
 
     const float x0 = m_fX - cb * 0.5f;
-    float y = pPage->GetPageHeight() - m_fY;
+    float y = context.PageHeight() - m_fY;
     const float fSingleStep = ca + (w / 100.0f) * A;
     const float fDoubleStep = ca + (w / 100.0f) * B;
     // cos and sin in double precision, then narrowed.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "render/CPdfItemPage.h"
+#include "render/DrawContext.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ const float kWidthThick = 1.1338583f;
 
 }  // namespace
 
-void SetPenColor(CPdfItemPage* pPage, int nColor)
+void SetPenColor(const DrawContext& context, int nColor)
 {
-    HPdfPage page = pPage->GetPage();
-    if (pPage->m_nColorMode) {
+    HPdfPage page = context.page;
+    if (context.nColorMode) {
         Rgb c = SplitColor(nColor);
         page.SetRGBStroke(c.r, c.g, c.b);
     } else {
@@ -63,9 +63,9 @@ PenWidth ReadPenWidth(std::string_view keyword)
     return PenWidth::Thin;
 }
 
-void SetPenStyle(CPdfItemPage* pPage, PenStyle nStyle)
+void SetPenStyle(const DrawContext& context, PenStyle nStyle)
 {
-    HPdfPage page = pPage->GetPage();
+    HPdfPage page = context.page;
     if (nStyle == PenStyle::DotSmall)
         page.SetDash(kDotSmall, 1, 0);
     else if (nStyle == PenStyle::DotBig)
@@ -74,50 +74,43 @@ void SetPenStyle(CPdfItemPage* pPage, PenStyle nStyle)
         page.SetDash(nullptr, 0, 0);
 }
 
-void SetPenStyle(CPdfItemPage* pPage, const CString& strStyle)
-{
-    SetPenStyle(pPage, ReadPenStyle(std::string_view(strStyle.GetString(), static_cast<std::size_t>(strStyle.GetLength()))));
-}
-
-void SetPenWidth(CPdfItemPage* pPage, PenWidth nWidth)
+void SetPenWidth(const DrawContext& context, PenWidth nWidth)
 {
     float fWidth = kWidthThin;
     if (nWidth == PenWidth::Middle)
         fWidth = kWidthMiddle;
     else if (nWidth == PenWidth::Thick)
         fWidth = kWidthThick;
-    pPage->GetPage().SetLineWidth(fWidth);
+    HPdfPage page = context.page;
+    page.SetLineWidth(fWidth);
 }
 
-void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth)
+void SetPen(const DrawContext& context, int nColor, PenWidth nWidth, PenStyle nStyle)
 {
-    SetPenWidth(pPage, ReadPenWidth(std::string_view(strWidth.GetString(), static_cast<std::size_t>(strWidth.GetLength()))));
+    SetPenColor(context, nColor);
+    SetPenWidth(context, nWidth);
+    SetPenStyle(context, nStyle);
 }
 
-void SetPen(CPdfItemPage* pPage, int nColor, PenWidth nWidth, PenStyle nStyle)
-{
-    SetPenColor(pPage, nColor);
-    SetPenWidth(pPage, nWidth);
-    SetPenStyle(pPage, nStyle);
-}
-
-void SetBrush(CPdfItemPage* pPage, int nColor, float fShade)
+void SetBrush(const DrawContext& context, int nColor, float fShade)
 {
     if (fShade == 0.0f)
         return;
-    if (pPage->m_nColorMode)
-        SetBrushColor(pPage, nColor);
+    if (context.nColorMode)
+        SetBrushColor(context, nColor);
     else
-        SetBrushShade(pPage, fShade);
+        SetBrushShade(context, fShade);
 }
 
-void SetBrushColor(CPdfItemPage* pPage, int nColor)
+void SetBrushColor(const DrawContext& context, int nColor)
 {
     Rgb c = SplitColor(nColor);
-    pPage->GetPage().SetRGBFill(c.r, c.g, c.b);
+    HPdfPage page = context.page;
+    page.SetRGBFill(c.r, c.g, c.b);
 }
 
-void SetBrushShade(CPdfItemPage* pPage, float fShade)
+void SetBrushShade(const DrawContext& context, float fShade)
 {
-    pPage->GetPage().SetGrayFill((100.0f - fShade) / 100.0f);
+    HPdfPage page = context.page;
+    page.SetGrayFill((100.0f - fShade) / 100.0f);
 }
