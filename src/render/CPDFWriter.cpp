@@ -18,6 +18,7 @@
 #include "render/CPdfItemPage.h"
 #include "render/CPdfItemString.h"
 #include "render/CWriteObserver.h"
+#include "render/RecordKeywords.h"
 
 namespace {
 
@@ -31,18 +32,18 @@ CPdfItem* NewItem()
 }
 
 struct RecordKind {
-    std::string_view keyword;  // CP932: "■" is 0x81 0xA1, "◆" is 0x81 0x9F
+    std::string_view keyword;
     CPdfItem* (*pfnCreate)();  // null: a record this renderer does not draw
 };
 
 const RecordKind kRecordKinds[] = {
-    {"\x81\xa1" "Document", &NewItem<CPdfItemDoc>},
-    {"\x81\xa1" "Page", &NewItem<CPdfItemPage>},
-    {"\x81\x9f" "Line", &NewItem<CPdfItemLine>},
-    {"\x81\x9f" "Box", &NewItem<CPdfItemBox>},
-    {"\x81\x9f" "Circle", &NewItem<CPdfItemCircle>},
-    {"\x81\x9f" "String", &NewItem<CPdfItemString>},
-    {"\x81\x9f" "BMPImage", &NewItem<CPdfItemImage>},
+    {RecordKeywords::kDocument, &NewItem<CPdfItemDoc>},
+    {RecordKeywords::kPage, &NewItem<CPdfItemPage>},
+    {RecordKeywords::kLine, &NewItem<CPdfItemLine>},
+    {RecordKeywords::kBox, &NewItem<CPdfItemBox>},
+    {RecordKeywords::kCircle, &NewItem<CPdfItemCircle>},
+    {RecordKeywords::kString, &NewItem<CPdfItemString>},
+    {RecordKeywords::kImage, &NewItem<CPdfItemImage>},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
+#include "render/RecordKeywords.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemCircle, CPdfItem)
 
@@ -70,11 +71,11 @@ int CPdfItemCircle::Parse(const CString& strLine)
 
 CPdfItemCircle::Kind CPdfItemCircle::ReadKind(std::string_view keyword)
 {
-    if (keyword == "PRN_CIRCLE")
+    if (keyword == RecordKeywords::kCircleWhole)
         return Kind::Circle;
-    if (keyword == "PRN_CHORD")
+    if (keyword == RecordKeywords::kCircleChord)
         return Kind::Chord;
-    if (keyword == "PRN_ARC")
+    if (keyword == RecordKeywords::kCircleArc)
         return Kind::Arc;
     return Kind::Other;
 }

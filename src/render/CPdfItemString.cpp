@@ -15,6 +15,7 @@
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
+#include "render/RecordKeywords.h"
 #include "render/SplitFields.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemString, CPdfItem)
@@ -38,13 +39,12 @@ struct FaceFont {
 
 // Face names and their libharu fonts; any other face name draws in Mincho.
 const FaceFont kFaceFonts[] = {
-    {"\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", kGothic},   // ＭＳ ゴシック
-    {"@\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", kGothic},  // @ＭＳ ゴシック
-    {"\x82\x6c\x82\x72 \x96\xbe\x92\xa9", kMincho},                    // ＭＳ 明朝
-    {"@\x82\x6c\x82\x72 \x96\xbe\x92\xa9", kMincho},                   // @ＭＳ 明朝
+    {RecordKeywords::kFaceGothic, kGothic},
+    {RecordKeywords::kFaceGothicAt, kGothic},
+    {RecordKeywords::kFaceMincho, kMincho},
+    {RecordKeywords::kFaceMinchoAt, kMincho},
 };
 
-const char* const kHorizontal = "PRN_HORIZONTAL";
 const char* const kEncodingH = "90ms-RKSJ-H";
 const char* const kEncodingV = "90ms-RKSJ-V";
 
@@ -85,7 +85,8 @@ const char* FontForFace(std::string_view faceName)
 // of each field lie together, from kFirstCommon[field] up to the next.
 const std::string_view kCommonTexts[] = {
     kFaceFonts[0].pszFaceName, kFaceFonts[1].pszFaceName, kFaceFonts[2].pszFaceName, kFaceFonts[3].pszFaceName,
-    "128", "PRN_FIX_FONT", "PRN_HIGH", "PRN_HORIZONTAL", "PRN_VERTICAL",
+    RecordKeywords::kCharSetShiftJis, RecordKeywords::kFixedPitch, RecordKeywords::kHighQuality,
+    RecordKeywords::kHorizontal, RecordKeywords::kVertical,
 };
 // Face name, character set, pitch, quality, direction, end.
 const uint8_t kFirstCommon[] = {0, 4, 5, 6, 7, 9};
@@ -268,7 +269,7 @@ void CPdfItemString::Draw(DrawContext& context)
 {
     if (View(kText).empty())
         return;
-    bool bHorizontal = View(kDirection) == kHorizontal;
+    bool bHorizontal = View(kDirection) == RecordKeywords::kHorizontal;
     HPdfFont font = context.pFonts->Get(FontForFace(View(kFaceName)), bHorizontal ? kEncodingH : kEncodingV);
     if (bHorizontal)
         DrawHorizontal(context, font);

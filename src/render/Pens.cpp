@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "render/DrawContext.h"
+#include "render/RecordKeywords.h"
 
 namespace {
 
@@ -41,24 +42,24 @@ void SetPenColor(const DrawContext& context, int nColor)
 
 PenStyle ReadPenStyle(std::string_view keyword)
 {
-    if (keyword == "PRN_SOLID")
+    if (keyword == RecordKeywords::kSolid)
         return PenStyle::Solid;
-    if (keyword == "PRN_NULL")
+    if (keyword == RecordKeywords::kNull)
         return PenStyle::Null;
-    if (keyword == "PRN_DOUBLE")
+    if (keyword == RecordKeywords::kDouble)
         return PenStyle::Double;
-    if (keyword == "PRN_DOT_SMALL" || keyword == "PRN_DOT")
+    if (keyword == RecordKeywords::kDotSmall || keyword == RecordKeywords::kDot)
         return PenStyle::DotSmall;
-    if (keyword == "PRN_DOT_BIG")
+    if (keyword == RecordKeywords::kDotBig)
         return PenStyle::DotBig;
     return PenStyle::Other;
 }
 
 PenWidth ReadPenWidth(std::string_view keyword)
 {
-    if (keyword == "PRN_MIDDLE")
+    if (keyword == RecordKeywords::kMiddle)
         return PenWidth::Middle;
-    if (keyword == "PRN_THICK")
+    if (keyword == RecordKeywords::kThick)
         return PenWidth::Thick;
     return PenWidth::Thin;
 }
