@@ -13,8 +13,6 @@
 namespace {
 
 const char* const kSource = "VellPDFDocument";
-const long kLineFileOpen = 52;
-const long kLineFatal = 55;
 const long kLineBadIndex = 85;
 
 // Every line and frame is solid and black; every text is set horizontally
@@ -174,10 +172,7 @@ int CVellPDFDocument1::Write(const char* pszPath)
     CPDFWriter writer;
     if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
         return 1;
-    if (writer.GetError() == CPDFWriter::kErrorFile)
-        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFileOpen, VellErrors::kMessageParameter,
-                         VellErrors::kCodeFileOpen);
-    else
-        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFatal, VellErrors::kMessageFatal, VellErrors::kCodeFatal);
+    const VellErrors::Report& report = VellErrors::WriteFailureReport(VellErrors::kDocumentReports, writer.GetError());
+    SetVellErrorInfo(VellErrors::kModule, report.pszSource, report.nLine, report.pszMessage, report.pszCode);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "render/CFontCache.h"
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
+#include "render/FieldSpace.h"
 #include "render/Pens.h"
 #include "render/RecordKeywords.h"
 #include "render/SplitFields.h"
@@ -55,16 +56,11 @@ const float kTurnRadians = -1.5690510f;
 // Text is filled in its colour (black in monochrome mode) at full shade.
 const float kTextShade = 100.0f;
 
-inline bool IsScanSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // True when the field holds nothing but white space.
 bool IsBlankField(std::string_view field)
 {
     for (char c : field) {
-        if (!IsScanSpace(c))
+        if (!IsFieldSpace(c))
             return false;
     }
     return true;
