@@ -15,6 +15,10 @@
 // the face's vertical encoding, with single-byte characters turned a
 // quarter clockwise and shown in its horizontal encoding, so that they read
 // down the column.
+//
+// CPdfItemString.cpp reads the record and keeps its fields;
+// CPdfItemStringHorizontal.cpp and CPdfItemStringVertical.cpp hold the two
+// layouts, TextRuns.h the runs of text both walk.
 #ifndef VELLPDF_RENDER_CPDFITEMSTRING_H
 #define VELLPDF_RENDER_CPDFITEMSTRING_H
 
@@ -79,6 +83,9 @@ public:
 private:
     // The texts of the record, in the order they are kept in m_strTexts.
     enum TextField { kFaceName, kCharSet, kPitch, kQuality, kDirection, kText, kTextFields };
+
+    // The libharu font of the face name: Gothic or Mincho.
+    const char* FontName() const;
 
     // The bytes of one of the texts, inside m_strTexts.
     std::string_view View(TextField nField) const;
