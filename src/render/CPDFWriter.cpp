@@ -33,7 +33,7 @@ CPdfItem* NewItem()
 
 struct RecordKind {
     std::string_view keyword;
-    CPdfItem* (*pfnCreate)();  // null: a record this renderer does not draw
+    CPdfItem* (*pfnCreate)();
 };
 
 const RecordKind kRecordKinds[] = {
@@ -48,7 +48,7 @@ const RecordKind kRecordKinds[] = {
 
 }  // namespace
 
-CPDFWriter::CPDFWriter() : m_nError(kErrorNone), m_nErrorNo(0), m_nDetailNo(0) {}
+CPDFWriter::CPDFWriter() : m_nError(kErrorNotFile), m_nErrorNo(0), m_nDetailNo(0) {}
 
 CPDFWriter::~CPDFWriter() = default;
 
@@ -80,10 +80,6 @@ CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
     for (const RecordKind& kind : kRecordKinds) {
         if (keyword != kind.keyword)
             continue;
-        if (!kind.pfnCreate) {
-            m_lastFault = RecordFault::NotDrawn;
-            return nullptr;
-        }
         std::unique_ptr<CPdfItem> pItem(kind.pfnCreate());
         if (!pItem->Parse(strLine)) {
             m_lastFault = pItem->Fault();
@@ -105,7 +101,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
                       VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                       const CString& strUserPassword)
 {
-    m_nError = kErrorNone;
+    m_nError = kErrorNotFile;
     m_nErrorNo = 0;
     m_nDetailNo = 0;
     m_szReason[0] = '\0';

@@ -22,11 +22,15 @@ class CWriteObserver;
 
 class CPDFWriter {
 public:
-    // Error kinds returned by GetError.
+    // Error kinds returned by GetError. The exported classes report kErrorFile
+    // as "EVP010" and both others as "EVP020".
     enum {
-        kErrorNone = 0,   // no file error (also after other libharu failures)
+        // Not a file error: after a write that succeeded, after a libharu
+        // failure other than a file that could not be opened, and after an
+        // image file that was opened but is too large or not sound.
+        kErrorNotFile = 0,
         kErrorFile = 1,   // a file could not be opened
-        kErrorOther = -1  // a failure that is not libharu's
+        kErrorOther = -1  // a failure that is neither libharu's nor an image's
     };
 
     CPDFWriter();
