@@ -172,6 +172,8 @@ int CVellPDFDocument1::Write(const char* pszPath)
     CPDFWriter writer;
     if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
         return 1;
+    // A file that cannot be opened gives "EVP010" with the parameter message
+    // (kDocumentReports): the table of reports fixes it so for the document.
     const VellErrors::Report& report = VellErrors::WriteFailureReport(VellErrors::kDocumentReports, writer.GetError());
     SetVellErrorInfo(VellErrors::kModule, report.pszSource, report.nLine, report.pszMessage, report.pszCode);
     return 0;

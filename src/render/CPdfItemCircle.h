@@ -29,8 +29,8 @@ public:
     ~CPdfItemCircle() override;
 
     // Stroke colour, width and dash, then the path and one stroke. An
-    // unknown kind leaves the pen settings alone in the page; "PRN_NULL"
-    // emits nothing.
+    // unknown kind sets the pen like any other and draws no path;
+    // "PRN_NULL" emits nothing at all.
     void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
 
