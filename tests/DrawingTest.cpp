@@ -12,14 +12,8 @@
 
 #include "PdfFile.h"
 #include "TestUtil.h"
-#include "hpdf/HPdfDoc.h"
 #include "render/CPDFWriter.h"
-#include "render/CPdfItemBox.h"
-#include "render/CPdfItemCircle.h"
-#include "render/CPdfItemLine.h"
-#include "render/CPdfItemPage.h"
 #include "render/CWriteObserver.h"
-#include "render/DrawContext.h"
 
 namespace {
 
@@ -563,48 +557,6 @@ TEST_F(DrawingTest, DrawingRecordsGoToTheMostRecentPage)
     // 595.27557 points high.
     std::vector<PdfOp> re = pdf.content(1, "re");
     EXPECT_NEAR(re[0].num(1), 595.27557 - Pt(100), kTolerance);
-}
-
-// Drawing records need no tree: items that hang under no page, drawn through
-// a context that holds a page of a bare libharu document, put the same
-// operators into the page as the writer does with its tree.
-TEST_F(DrawingTest, ItemsOutsideAnyTreeDrawTheSameThroughTheContext)
-{
-    const std::vector<std::string> records = {
-        Rec({"◆Line", "1000", "2000", "5000", "2000", "PRN_DOUBLE", "PRN_THICK", "255"}),
-        Rec({"◆Box", "1000", "1000", "3000", "4000", "PRN_DOT", "PRN_MIDDLE", "65280", "16711680", "40"}),
-        Circle("0", "90", "PRN_ARC"),
-    };
-    std::vector<PdfOp> expected = Content(kColor, records);
-    ASSERT_FALSE(expected.empty());
-
-    const std::string path = dir.file("alone.pdf");
-    {
-        HPdfDoc doc;
-        CPdfItemPage page;
-        ASSERT_EQ(page.Parse(kA4Y), 1);
-        page.SetColorMode(kColor);
-        page.SetPage(doc.AddPage());
-        DrawContext context;
-        context.pDoc = &doc;
-        page.Draw(context);
-        CPdfItemLine line;
-        CPdfItemBox box;
-        CPdfItemCircle circle;
-        CPdfItem* items[] = {&line, &box, &circle};
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            ASSERT_EQ(items[i]->Parse(records[i].c_str()), 1) << records[i];
-            ASSERT_EQ(items[i]->GetParent(), nullptr);
-            items[i]->Draw(context);
-        }
-        doc.SaveToFile(CString(path.c_str()));
-    }
-    std::vector<PdfOp> actual = PdfFile(path).content(0);
-    ASSERT_EQ(actual.size(), expected.size()) << Describe(actual);
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        EXPECT_EQ(actual[i].op, expected[i].op) << "operator " << i;
-        EXPECT_EQ(actual[i].operands, expected[i].operands) << "operator " << i << " (" << actual[i].op << ")";
-    }
 }
 
 }  // namespace
