@@ -55,13 +55,9 @@ public:
     // Compresses the streams of pages and fonts made from now on.
     void SetCompression() { m_doc.SetCompressionMode(HPDF_COMP_ALL); }
 
-    HPdfDoc& GetDoc() { return m_doc; }
     // The document's fonts, each asked of libharu once.
     CFontCache& GetFonts() { return m_fonts; }
     int GetPageMode() const { return m_nPageMode; }
-    // The image object of a file, one per distinct file of the document
-    // (see CImageStore).
-    HPdfImage GetImage(const CString& strFileName) { return m_images.Get(strFileName); }
     // The size cap of image files and their decoded pixels; 0 is the default.
     void SetMaxImageBytes(uint64_t nMaxBytes) { m_images.SetMaxBytes(nMaxBytes); }
 
@@ -72,7 +68,8 @@ public:
     INT_PTR GetDrawingLine() const { return m_context.nLineAtWork; }
 
 private:
-    // Output() of the whole tree through a context of this document.
+    // Output() of the whole tree through a fresh context that lends the
+    // drawing items this document's libharu document, fonts and images.
     void OutputTree();
     void SaveAes256(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                     const CString& strUserPassword);
