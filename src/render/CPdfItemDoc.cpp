@@ -84,7 +84,7 @@ void CPdfItemDoc::AddPage(CPdfItemPage* pPage)
     pPage->SetPage(m_doc.AddPage());
 }
 
-void CPdfItemDoc::OutputTree()
+void CPdfItemDoc::DrawTree()
 {
     m_context = DrawContext();
     m_context.pDoc = &m_doc;
@@ -108,7 +108,7 @@ void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, c
 void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                        const CString& strUserPassword)
 {
-    OutputTree();
+    DrawTree();
     if ((!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) && m_encryption == Encryption::Aes256) {
         SaveAes256(output, nPermission, strOwnerPassword, strUserPassword);
         return;

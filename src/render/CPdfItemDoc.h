@@ -70,7 +70,7 @@ public:
 private:
     // Output() of the whole tree through a fresh context that lends the
     // drawing items this document's libharu document, fonts and images.
-    void OutputTree();
+    void DrawTree();
     void SaveAes256(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                     const CString& strUserPassword);
 

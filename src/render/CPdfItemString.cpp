@@ -70,7 +70,8 @@ std::string_view TextOf(const CString& str)
 // such a field is kept as its place in this table, not as bytes. The texts
 // of each field lie together, from kFirstCommon[field] up to the next.
 const std::string_view kCommonTexts[] = {
-    kFaceFonts[0].pszFaceName, kFaceFonts[1].pszFaceName, kFaceFonts[2].pszFaceName, kFaceFonts[3].pszFaceName,
+    RecordKeywords::kFaceGothic, RecordKeywords::kFaceGothicAt, RecordKeywords::kFaceMincho,
+    RecordKeywords::kFaceMinchoAt,
     RecordKeywords::kCharSetShiftJis, RecordKeywords::kFixedPitch, RecordKeywords::kHighQuality,
     RecordKeywords::kHorizontal, RecordKeywords::kVertical,
 };
