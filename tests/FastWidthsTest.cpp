@@ -418,11 +418,12 @@ TEST(FastWidths, TheRenderersFontsMeasureThroughTheTable)
         if (bDisabled)
             pDisabled.reset(new HPdfFastWidths::DisabledForTesting());
         CPdfItemDoc doc;
-        doc.Draw();
+        DrawContext context;
+        doc.Draw(context);
         for (const FontCase& c : kRendererFonts) {
             SCOPED_TRACE(std::string(c.font) + " " + c.encoding + (bDisabled ? " disabled" : ""));
             const HPDF_Font_TextWidths_Func pfnLibharu = Attr(plain.Font(c))->text_width_fn;
-            const HPDF_Font_TextWidths_Func pfn = Attr(doc.GetFont(c.font, c.encoding).GetHandle())->text_width_fn;
+            const HPDF_Font_TextWidths_Func pfn = Attr(doc.GetFonts().Get(c.font, c.encoding).GetHandle())->text_width_fn;
             EXPECT_EQ(pfn == pfnLibharu, bDisabled);
         }
     }

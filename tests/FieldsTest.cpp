@@ -43,6 +43,25 @@ TEST(FieldScanner, TokensSkipAnyWhiteSpaceAndEmptyFields)
         EXPECT_EQ(Tokens(c.line), c.tokens) << c.line;
 }
 
+// White space is the blank and 0x09 to 0x0D, and nothing else, alike for
+// the scanner and the numbers: bytes above 0x7F (signed as chars), 0x1C to
+// 0x1F and NBSP-like bytes are no white space.
+TEST(FieldScanner, TheScannerAndTheNumbersShareOneWhiteSpace)
+{
+    for (int b = 1; b < 256; ++b) {
+        const bool bSpace = b == 0x20 || (b >= 0x09 && b <= 0x0D);
+        const std::string c(1, static_cast<char>(b));
+        SCOPED_TRACE(b);
+        const bool bStartsNumber = (b >= '0' && b <= '9') || b == '+' || b == '-';
+        if (!bStartsNumber) {
+            EXPECT_EQ(ReadInteger(c + "7") == 7, bSpace);
+        }
+        if (b != '8') {
+            EXPECT_EQ(Tokens(c + "8") == std::vector<std::string>{"8"}, bSpace);
+        }
+    }
+}
+
 TEST(FieldScanner, FieldLimitRefusesInsteadOfCutting)
 {
     std::string f63(63, 'x'), f64(64, 'x');

@@ -43,7 +43,10 @@ public:
     static const CRuntimeClass classCObject;
 
     // Virtual slots, in order: run-time class, destructor, Serialize,
-    // AssertValid, Dump.
+    // AssertValid, Dump. The order is that of the framework class this one
+    // stands in for, and classes derived from it (the renderer's items) put
+    // their own slots after these five; reordering them, or adding one
+    // before the last, would move every later slot.
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual ~CObject();
     virtual void Serialize(CArchive& ar);

@@ -17,6 +17,8 @@
 struct VellErrorInfo {
     CString module;
     CString source;
+    // The fixed report id of the report (29, 52, ...), as the table of
+    // reports gives it; not a line of any source file.
     long line = 0;
     CString message;
     CString code;
@@ -31,7 +33,10 @@ public:
     CVellBaseClass& operator=(const CVellBaseClass& other);
 
     // Virtual slots, in order: destructor, AddRef, Release,
-    // SetVellErrorInfo, ClearVellErrorInfo.
+    // SetVellErrorInfo, ClearVellErrorInfo. The order is part of the binary
+    // interface: code built against these headers calls each operation by
+    // its slot, and the exported classes add theirs after these five, so a
+    // new virtual operation may only go after the last one.
     virtual ~CVellBaseClass();
     virtual unsigned long AddRef();
     virtual unsigned long Release();

@@ -1,5 +1,8 @@
 // CVellPDFBox1: a rectangle of a page with a solid black frame and a grey
 // fill.
+//
+// A "(line N)" after an error code is the fixed report id that
+// VellErrorInfo::line carries for that report, not a line of any source file.
 #ifndef VELLPDF_CVELLPDFBOX1_H
 #define VELLPDF_CVELLPDFBOX1_H
 

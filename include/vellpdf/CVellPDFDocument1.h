@@ -1,5 +1,8 @@
 // CVellPDFDocument1: a document of pages built through the exported objects,
 // written to a PDF file by Write.
+//
+// A "(line N)" after an error code is the fixed report id that
+// VellErrorInfo::line carries for that report, not a line of any source file.
 #ifndef VELLPDF_CVELLPDFDOCUMENT1_H
 #define VELLPDF_CVELLPDFDOCUMENT1_H
 

@@ -1,4 +1,7 @@
 // CVellPDFLine1: a straight, solid, black line between two points of a page.
+//
+// A "(line N)" after an error code is the fixed report id that
+// VellErrorInfo::line carries for that report, not a line of any source file.
 #ifndef VELLPDF_CVELLPDFLINE1_H
 #define VELLPDF_CVELLPDFLINE1_H
 

@@ -1,5 +1,8 @@
 // CVellPDFPage1: one page of a document, with its paper type and its drawing
 // elements in the order they were added; and the paper table.
+//
+// A "(line N)" after an error code is the fixed report id that
+// VellErrorInfo::line carries for that report, not a line of any source file.
 #ifndef VELLPDF_CVELLPDFPAGE1_H
 #define VELLPDF_CVELLPDFPAGE1_H
 

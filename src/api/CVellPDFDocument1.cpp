@@ -8,31 +8,24 @@
 #include "api/FieldList.h"
 #include "api/VellErrors.h"
 #include "render/CPDFWriter.h"
+#include "render/RecordKeywords.h"
 
 namespace {
 
 const char* const kSource = "VellPDFDocument";
-const long kLineFileOpen = 52;
-const long kLineFatal = 55;
 const long kLineBadIndex = 85;
-
-// Record keywords: "■" is 0x81 0xA1, "◆" is 0x81 0x9F.
-const char* const kRecordPage = "\x81\xa1" "Page";
-const char* const kRecordLine = "\x81\x9f" "Line";
-const char* const kRecordBox = "\x81\x9f" "Box";
-const char* const kRecordString = "\x81\x9f" "String";
 
 // Every line and frame is solid and black; every text is set horizontally
 // in black, in the fixed-pitch Gothic font "ＭＳ ゴシック" (character set
 // 128, high quality, 100 % height and width).
-const char* const kLineStyle = "PRN_SOLID";
+const char* const kLineStyle = RecordKeywords::kSolid;
 const int kColorBlack = 0;
-const char* const kTextFontName = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";
-const int kTextCharSet = 128;
-const char* const kTextPitch = "PRN_FIX_FONT";
-const char* const kTextQuality = "PRN_HIGH";
+const char* const kTextFontName = RecordKeywords::kFaceGothic;
+const char* const kTextCharSet = RecordKeywords::kCharSetShiftJis;
+const char* const kTextPitch = RecordKeywords::kFixedPitch;
+const char* const kTextQuality = RecordKeywords::kHighQuality;
 const int kTextScalePercent = 100;
-const char* const kTextDirection = "PRN_HORIZONTAL";
+const char* const kTextDirection = RecordKeywords::kHorizontal;
 
 // Room made in a field list up front: a page line has 4 fields, the longest
 // element line (◆String) 14.
@@ -85,7 +78,7 @@ CString CVellPDFDocument1::ToTSV(CVellPDFPage1* pPage) const
     CSize size = GetPaperSize(nPaperType);
     CStringArray fields;
     fields.SetSize(0, kPageFields);
-    AddField(fields, kRecordPage);
+    AddField(fields, RecordKeywords::kPage);
     AddField(fields, GetPaperName(nPaperType));
     AddFieldFormat(fields, "%d", static_cast<int>(size.cy));  // the height comes first
     AddFieldFormat(fields, "%d", static_cast<int>(size.cx));
@@ -105,7 +98,7 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
         const CVellPDFLine1* pLine = dynamic_cast<const CVellPDFLine1*>(pElement);
         if (!pLine)
             break;
-        AddField(fields, kRecordLine);
+        AddField(fields, RecordKeywords::kLine);
         AddFieldFormat(fields, "%d", pLine->GetPosX1());
         AddFieldFormat(fields, "%d", pLine->GetPosY1());
         AddFieldFormat(fields, "%d", pLine->GetPosX2());
@@ -119,7 +112,7 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
         const CVellPDFBox1* pBox = dynamic_cast<const CVellPDFBox1*>(pElement);
         if (!pBox)
             break;
-        AddField(fields, kRecordBox);
+        AddField(fields, RecordKeywords::kBox);
         AddFieldFormat(fields, "%d", pBox->GetPosX1());
         AddFieldFormat(fields, "%d", pBox->GetPosY1());
         AddFieldFormat(fields, "%d", pBox->GetPosX2());
@@ -135,9 +128,9 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
         const CVellPDFText1* pText = dynamic_cast<const CVellPDFText1*>(pElement);
         if (!pText)
             break;
-        AddField(fields, kRecordString);
+        AddField(fields, RecordKeywords::kString);
         AddField(fields, kTextFontName);
-        AddFieldFormat(fields, "%d", kTextCharSet);
+        AddField(fields, kTextCharSet);
         AddField(fields, kTextPitch);
         AddFieldFormat(fields, "%d", pText->GetFontSize());
         AddField(fields, kTextQuality);
@@ -179,10 +172,9 @@ int CVellPDFDocument1::Write(const char* pszPath)
     CPDFWriter writer;
     if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
         return 1;
-    if (writer.GetError() == CPDFWriter::kErrorFile)
-        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFileOpen, VellErrors::kMessageParameter,
-                         VellErrors::kCodeFileOpen);
-    else
-        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFatal, VellErrors::kMessageFatal, VellErrors::kCodeFatal);
+    // A file that cannot be opened gives "EVP010" with the parameter message
+    // (kDocumentReports): the table of reports fixes it so for the document.
+    const VellErrors::Report& report = VellErrors::WriteFailureReport(VellErrors::kDocumentReports, writer.GetError());
+    SetVellErrorInfo(VellErrors::kModule, report.pszSource, report.nLine, report.pszMessage, report.pszCode);
     return 0;
 }

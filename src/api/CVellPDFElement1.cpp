@@ -1,5 +1,7 @@
 #include <vellpdf/CVellPDFElement1.h>
 
+#include "render/RecordKeywords.h"
+
 CVellPDFElement1::CVellPDFElement1() = default;
 
 CVellPDFElement1::CVellPDFElement1(const CVellPDFElement1& other) = default;
@@ -12,11 +14,11 @@ CString GetLineWidthKeyword(VELLPDF_LINEWIDTH nLineWidth)
 {
     switch (nLineWidth) {
     case VELLPDF_LINEWIDTH_THIN:
-        return "PRN_THIN";
+        return RecordKeywords::kThin;
     case VELLPDF_LINEWIDTH_MIDDLE:
-        return "PRN_MIDDLE";
+        return RecordKeywords::kMiddle;
     case VELLPDF_LINEWIDTH_THICK:
-        return "PRN_THICK";
+        return RecordKeywords::kThick;
     }
     return CString();
 }

@@ -3,14 +3,6 @@
 #include "api/VellErrors.h"
 #include "render/CPDFWriter.h"
 
-namespace {
-
-const char* const kSource = "VellPDFFileWriter";
-const long kLineFileOpen = 29;
-const long kLineFatal = 32;
-
-}  // namespace
-
 CVellPDFFileWriter1::CVellPDFFileWriter1() = default;
 
 CVellPDFFileWriter1::CVellPDFFileWriter1(const CVellPDFFileWriter1& other) = default;
@@ -26,10 +18,7 @@ int CVellPDFFileWriter1::Write(int nColorMode, const CString& strPath, const CSt
     CPDFWriter writer;
     if (writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword))
         return 1;
-    if (writer.GetError() == CPDFWriter::kErrorFile)
-        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFileOpen, VellErrors::kMessageFileOpen,
-                         VellErrors::kCodeFileOpen);
-    else
-        SetVellErrorInfo(VellErrors::kModule, kSource, kLineFatal, VellErrors::kMessageFatal, VellErrors::kCodeFatal);
+    const VellErrors::Report& report = VellErrors::WriteFailureReport(VellErrors::kFileWriterReports, writer.GetError());
+    SetVellErrorInfo(VellErrors::kModule, report.pszSource, report.nLine, report.pszMessage, report.pszCode);
     return 0;
 }

@@ -86,13 +86,10 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
     result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
     if (!result.nWritten) {
         // The reports of CVellPDFFileWriter1::Write.
-        if (writer.GetError() == CPDFWriter::kErrorFile) {
-            result.pszCode = VellErrors::kCodeFileOpen;
-            result.pszMessage = VellErrors::kMessageFileOpen;
-        } else {
-            result.pszCode = VellErrors::kCodeFatal;
-            result.pszMessage = VellErrors::kMessageFatal;
-        }
+        const VellErrors::Report& report =
+            VellErrors::WriteFailureReport(VellErrors::kFileWriterReports, writer.GetError());
+        result.pszCode = report.pszCode;
+        result.pszMessage = report.pszMessage;
         result.nErrorNo = writer.GetErrorNo();
         result.nDetailNo = writer.GetDetailNo();
         result.nFailedLineIndex = observer.GetFailedLine();

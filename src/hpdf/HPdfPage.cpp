@@ -183,11 +183,6 @@ void HPdfPage::SetWidth(float fWidth)
     HPdfCheck(HPDF_Page_SetWidth(m_h, fWidth));
 }
 
-void HPdfPage::ShowText(const CString& strText)
-{
-    ShowText(strText.GetString());
-}
-
 void HPdfPage::ShowText(const char* pszText)
 {
     HPdfCheck(HPDF_Page_ShowText(m_h, pszText));
@@ -196,11 +191,6 @@ void HPdfPage::ShowText(const char* pszText)
 void HPdfPage::Stroke()
 {
     HPdfCheck(HPDF_Page_Stroke(m_h));
-}
-
-void HPdfPage::TextOut(float x, float y, const CString& strText)
-{
-    TextOut(x, y, strText.GetString());
 }
 
 void HPdfPage::TextOut(float x, float y, const char* pszText)

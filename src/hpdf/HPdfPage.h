@@ -10,12 +10,9 @@
 
 #include <hpdf.h>
 
-#include "hpdf/HPdfHandle.h"
-
-#include <vellpdf/CString.h>
-
 #include "hpdf/HPdfDestination.h"
 #include "hpdf/HPdfFont.h"
+#include "hpdf/HPdfHandle.h"
 #include "hpdf/HPdfImage.h"
 
 class HPdfPage : public HPdfHandle<HPDF_Page> {
@@ -64,8 +61,7 @@ public:
     // its later conversions of text positions would divide by such entries.
     void SetTextMatrix(float a, float b, float c, float d, float x, float y);
     void SetWidth(float fWidth);
-    void ShowText(const CString& strText);
-    // The same for NUL-terminated CP932 bytes, without making a CString.
+    // NUL-terminated CP932 bytes.
     void ShowText(const char* pszText);
     void Stroke();
     // Shows the text from (x, y) on the page, whatever the text matrix.
@@ -73,9 +69,8 @@ public:
     // the point is first held to that range (keeping libharu's idea of the
     // text position equal to what it writes); a point that is not a number
     // is refused with HPDF_PAGE_OUT_OF_RANGE, since libharu would write
-    // characters that are no number at all.
-    void TextOut(float x, float y, const CString& strText);
-    // The same for NUL-terminated CP932 bytes, without making a CString.
+    // characters that are no number at all. The text is NUL-terminated
+    // CP932 bytes.
     void TextOut(float x, float y, const char* pszText);
 };
 

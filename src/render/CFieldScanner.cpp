@@ -3,16 +3,7 @@
 #include <cstring>
 
 #include "render/ByteWords.h"
-
-namespace {
-
-inline bool IsScanSpace(unsigned char c)
-{
-    // Most bytes are above the blank: one comparison settles them.
-    return c <= ' ' && (c == ' ' || (c >= 0x09 && c <= 0x0D));
-}
-
-}  // namespace
+#include "render/FieldSpace.h"
 
 std::string_view RecordText(const CString& strLine)
 {
@@ -29,7 +20,7 @@ std::string_view RecordText(const CString& strLine)
 void CFieldScanner::SkipSpace()
 {
     const char* p = m_p;
-    while (p < m_end && IsScanSpace(static_cast<unsigned char>(*p)))
+    while (p < m_end && IsFieldSpace(*p))
         ++p;
     m_p = p;
 }
@@ -52,7 +43,7 @@ RecordFault CFieldScanner::Token(std::string_view& field, std::size_t nMaxBytes)
             p += bytewords::First(nMarks);
         }
 #endif
-        if (IsScanSpace(static_cast<unsigned char>(*p)))
+        if (IsFieldSpace(*p))
             break;
         ++p;
     }

@@ -18,6 +18,7 @@
 #include "render/CPdfItemPage.h"
 #include "render/CPdfItemString.h"
 #include "render/CWriteObserver.h"
+#include "render/RecordKeywords.h"
 
 namespace {
 
@@ -31,23 +32,23 @@ CPdfItem* NewItem()
 }
 
 struct RecordKind {
-    std::string_view keyword;  // CP932: "■" is 0x81 0xA1, "◆" is 0x81 0x9F
-    CPdfItem* (*pfnCreate)();  // null: a record this renderer does not draw
+    std::string_view keyword;
+    CPdfItem* (*pfnCreate)();
 };
 
 const RecordKind kRecordKinds[] = {
-    {"\x81\xa1" "Document", &NewItem<CPdfItemDoc>},
-    {"\x81\xa1" "Page", &NewItem<CPdfItemPage>},
-    {"\x81\x9f" "Line", &NewItem<CPdfItemLine>},
-    {"\x81\x9f" "Box", &NewItem<CPdfItemBox>},
-    {"\x81\x9f" "Circle", &NewItem<CPdfItemCircle>},
-    {"\x81\x9f" "String", &NewItem<CPdfItemString>},
-    {"\x81\x9f" "BMPImage", &NewItem<CPdfItemImage>},
+    {RecordKeywords::kDocument, &NewItem<CPdfItemDoc>},
+    {RecordKeywords::kPage, &NewItem<CPdfItemPage>},
+    {RecordKeywords::kLine, &NewItem<CPdfItemLine>},
+    {RecordKeywords::kBox, &NewItem<CPdfItemBox>},
+    {RecordKeywords::kCircle, &NewItem<CPdfItemCircle>},
+    {RecordKeywords::kString, &NewItem<CPdfItemString>},
+    {RecordKeywords::kImage, &NewItem<CPdfItemImage>},
 };
 
 }  // namespace
 
-CPDFWriter::CPDFWriter() : m_nError(kErrorNone), m_nErrorNo(0), m_nDetailNo(0) {}
+CPDFWriter::CPDFWriter() : m_nError(kErrorNotFile), m_nErrorNo(0), m_nDetailNo(0) {}
 
 CPDFWriter::~CPDFWriter() = default;
 
@@ -79,10 +80,6 @@ CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
     for (const RecordKind& kind : kRecordKinds) {
         if (keyword != kind.keyword)
             continue;
-        if (!kind.pfnCreate) {
-            m_lastFault = RecordFault::NotDrawn;
-            return nullptr;
-        }
         std::unique_ptr<CPdfItem> pItem(kind.pfnCreate());
         if (!pItem->Parse(strLine)) {
             m_lastFault = pItem->Fault();
@@ -104,11 +101,11 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
                       VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                       const CString& strUserPassword)
 {
-    m_nError = kErrorNone;
+    m_nError = kErrorNotFile;
     m_nErrorNo = 0;
     m_nDetailNo = 0;
     m_szReason[0] = '\0';
-    int nResult = 1;
+    m_nLineAtWork = -1;
 
     std::unique_ptr<CPdfItemDoc> pDoc;
     try {
@@ -122,64 +119,88 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         return 0;
     }
 
-    // The line whose item is being created or added while the lines are
-    // read; -1 afterwards.
-    INT_PTR nLineAtWork = -1;
+    int nResult = 0;
     try {
-        Prepare(*pDoc);
-        CPdfItemPage* pPage = nullptr;
-        const INT_PTR nLines = lines.GetSize();
-        for (INT_PTR i = 0; i < nLines; ++i) {
-            if (m_pObserver) {
-                m_pObserver->OnLinesRead(i, nLines);
-                if (m_pObserver->ShouldStop())
-                    throw WriteStopped();
-            }
-            nLineAtWork = i;
-            CPdfItem* pItem = CreateItem(lines[i]);
-            if (!pItem) {
-                Drop(i, m_lastFault);
-                continue;
-            }
-            pItem->SetLineIndex(i);
-            if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
-                pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
-                Prepare(*pDoc);
-                pPage = nullptr;
-            } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
-                pPage = static_cast<CPdfItemPage*>(pItem);
-                pPage->m_nColorMode = nColorMode;
-                pDoc->AddChild(pPage);
-            } else if (pPage) {
-                pPage->AddChild(pItem);
-            } else {
-                // A drawing record needs a page to draw on.
-                delete pItem;
-                Drop(i, RecordFault::NoPage);
-            }
-        }
-        nLineAtWork = -1;
-        if (m_pObserver)
-            m_pObserver->OnLinesRead(nLines, nLines);
+        ReadLines(nColorMode, lines, pDoc);
+        nResult = Save(*pDoc, strPath, nPermission, strOwnerPassword, strUserPassword);
+    } catch (...) {
+        NoteFailure();
+    }
+    if (!nResult && m_pObserver) {
+        INT_PTR nFailedLine = m_nLineAtWork;
+        if (nFailedLine < 0 && pDoc)
+            nFailedLine = pDoc->GetDrawingLine();
+        m_pObserver->OnWriteFailed(nFailedLine, m_nErrorNo, m_nDetailNo);
+    }
+    pDoc.reset();
+    return nResult;
+}
 
-        // The check opens an existing output and keeps it open and locked
-        // until the save has written it.
-        COutputFile output;
-        if (m_nOutputDescriptor >= 0)
-            output.OpenDescriptor(m_nOutputDescriptor);
-        if (m_nOutputDescriptor < 0 && output.Open(strPath.GetString()) != 0) {
-            m_nError = kErrorFile;
-            nResult = 0;
-        } else {
-            pDoc->Save(output, nPermission, strOwnerPassword, strUserPassword);
+void CPDFWriter::ReadLines(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc)
+{
+    Prepare(*pDoc);
+    CPdfItemPage* pPage = nullptr;
+    const INT_PTR nLines = lines.GetSize();
+    for (INT_PTR i = 0; i < nLines; ++i) {
+        if (m_pObserver) {
+            m_pObserver->OnLinesRead(i, nLines);
+            if (m_pObserver->ShouldStop())
+                throw WriteStopped();
         }
+        m_nLineAtWork = i;
+        CPdfItem* pItem = CreateItem(lines[i]);
+        if (!pItem) {
+            Drop(i, m_lastFault);
+            continue;
+        }
+        pItem->SetLineIndex(i);
+        if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
+            pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
+            Prepare(*pDoc);
+            pPage = nullptr;
+        } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
+            pPage = static_cast<CPdfItemPage*>(pItem);
+            pPage->SetColorMode(nColorMode);
+            pDoc->AddPage(pPage);
+        } else if (pPage) {
+            pPage->AddChild(pItem);
+        } else {
+            // A drawing record needs a page to draw on.
+            delete pItem;
+            Drop(i, RecordFault::NoPage);
+        }
+    }
+    m_nLineAtWork = -1;
+    if (m_pObserver)
+        m_pObserver->OnLinesRead(nLines, nLines);
+}
+
+int CPDFWriter::Save(CPdfItemDoc& doc, const CString& strPath, VELLPDF_PERMISSION nPermission,
+                     const CString& strOwnerPassword, const CString& strUserPassword)
+{
+    // The check opens an existing output and keeps it open and locked until
+    // the save has written it.
+    COutputFile output;
+    if (m_nOutputDescriptor >= 0)
+        output.OpenDescriptor(m_nOutputDescriptor);
+    else if (output.Open(strPath.GetString()) != 0) {
+        m_nError = kErrorFile;
+        return 0;
+    }
+    doc.Save(output, nPermission, strOwnerPassword, strUserPassword);
+    return 1;
+}
+
+void CPDFWriter::NoteFailure()
+{
+    try {
+        throw;
     } catch (HPdfException* e) {
         m_nErrorNo = e->GetErrorNo();
         m_nDetailNo = e->GetDetailNo();
         if (m_nErrorNo == HPDF_FILE_OPEN_ERROR)
             m_nError = kErrorFile;
         e->Delete();
-        nResult = 0;
     } catch (CImageException* e) {
         // A file that cannot be opened is a file error, as when libharu
         // opened image files itself: its error number, errno as the detail.
@@ -190,24 +211,12 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         }
         std::snprintf(m_szReason, sizeof m_szReason, "%s", e->GetReason());
         e->Delete();
-        nResult = 0;
     } catch (CException* e) {
         m_nError = kErrorOther;
         e->Delete();
-        nResult = 0;
     } catch (...) {
         // Memory exhaustion or any other exception: the write fails, the
         // process goes on.
         m_nError = kErrorOther;
-        nResult = 0;
     }
-
-    if (!nResult && m_pObserver) {
-        INT_PTR nFailedLine = nLineAtWork;
-        if (nFailedLine < 0 && pDoc && pDoc->GetDrawingItem())
-            nFailedLine = pDoc->GetDrawingItem()->GetLineIndex();
-        m_pObserver->OnWriteFailed(nFailedLine, m_nErrorNo, m_nDetailNo);
-    }
-    pDoc.reset();
-    return nResult;
 }

@@ -8,6 +8,7 @@
 #define VELLPDF_RENDER_CPDFWRITER_H
 
 #include <cstdint>
+#include <memory>
 
 #include <vellpdf/CIDPDF.h>
 #include <vellpdf/CString.h>
@@ -21,11 +22,15 @@ class CWriteObserver;
 
 class CPDFWriter {
 public:
-    // Error kinds returned by GetError.
+    // Error kinds returned by GetError. The exported classes report kErrorFile
+    // as "EVP010" and both others as "EVP020".
     enum {
-        kErrorNone = 0,   // no file error (also after other libharu failures)
+        // Not a file error: after a write that succeeded, after a libharu
+        // failure other than a file that could not be opened, and after an
+        // image file that was opened but is too large or not sound.
+        kErrorNotFile = 0,
         kErrorFile = 1,   // a file could not be opened
-        kErrorOther = -1  // a failure that is not libharu's
+        kErrorOther = -1  // a failure that is neither libharu's nor an image's
     };
 
     CPDFWriter();
@@ -68,6 +73,16 @@ public:
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
 private:
+    // Reads the lines into the tree of pDoc, which a ■Document record
+    // replaces. Failures throw.
+    void ReadLines(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc);
+    // Checks the output, then draws and saves the document into it: 1 when
+    // written, 0 when the output cannot be opened. Other failures throw.
+    int Save(CPdfItemDoc& doc, const CString& strPath, VELLPDF_PERMISSION nPermission,
+             const CString& strOwnerPassword, const CString& strUserPassword);
+    // Inside a catch block: keeps the error kind, libharu's numbers and the
+    // reason of the exception under way.
+    void NoteFailure();
     void Drop(INT_PTR nLine, RecordFault fault);
     // Gives a new document item the observer and the options.
     void Prepare(CPdfItemDoc& doc);
@@ -82,6 +97,9 @@ private:
     uint64_t m_nMaxImageBytes = 0;
     char m_szReason[192] = "";
     RecordFault m_lastFault = RecordFault::None;
+    // The line whose item is being created or added while the lines are
+    // read; -1 otherwise.
+    INT_PTR m_nLineAtWork = -1;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "render/CPdfItem.h"
 
+#include "render/DrawContext.h"
+
 VELL_IMPLEMENT_DYNAMIC(CPdfItem, CObject)
 
 CPdfItem::CPdfItem(CPdfItem* pParent) : m_pParent(pParent) {}
@@ -20,13 +22,17 @@ CPdfItem* CPdfItem::GetChild(INT_PTR nIndex) const
     return m_pChildren->GetAt(nIndex);
 }
 
-void CPdfItem::Output()
+void CPdfItem::Output(DrawContext& context)
 {
-    Draw();
-    if (!m_pChildren)
-        return;
-    for (INT_PTR i = 0; i < m_pChildren->GetSize(); ++i)
-        (*m_pChildren)[i]->Output();
+    const bool bPageWasOpen = context.IsPageOpen();
+    context.nLineAtWork = m_nLineIndex;
+    Draw(context);
+    if (m_pChildren) {
+        for (INT_PTR i = 0; i < m_pChildren->GetSize(); ++i)
+            (*m_pChildren)[i]->Output(context);
+    }
+    if (!bPageWasOpen && context.IsPageOpen())
+        context.EndPage();
 }
 
 void CPdfItem::AddChild(CPdfItem* pChild)

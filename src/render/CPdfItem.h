@@ -1,7 +1,8 @@
 // CPdfItem: base of the items that print-data records become.
 //
 // Items form a tree: the document item owns its pages, a page owns its
-// drawing items. Output() draws an item, then its children in order.
+// drawing items. Output() draws an item, then its children in order; every
+// item draws through the DrawContext it is handed, never through its parent.
 #ifndef VELLPDF_RENDER_CPDFITEM_H
 #define VELLPDF_RENDER_CPDFITEM_H
 
@@ -10,6 +11,8 @@
 #include <vellpdf/CString.h>
 
 #include "render/RecordFault.h"
+
+struct DrawContext;
 
 class CPdfItem : public CObject {
     VELL_DECLARE_DYNAMIC(CPdfItem)
@@ -20,10 +23,17 @@ public:
     // Deletes the children, index 0 first.
     ~CPdfItem() override;
 
-    // Draws this item alone.
-    virtual void Draw() = 0;
-    // Draws this item, then each child's Output, index 0 first.
-    virtual void Output();
+    // The virtual operations keep the order in which the writer's item
+    // classes have always declared them (Draw, Output, AddChild, Parse,
+    // after CObject's): code built against that layout finds each in its
+    // slot. The context arguments change no slot.
+    //
+    // Draws this item alone on what the context holds.
+    virtual void Draw(DrawContext& context) = 0;
+    // Draws this item, then each child's Output, index 0 first, keeping the
+    // context's line at work. An item whose Draw began a page ends it once
+    // its children are drawn.
+    virtual void Output(DrawContext& context);
     // Hangs pChild under this item, which owns it from then on, also when
     // AddChild fails with an exception.
     virtual void AddChild(CPdfItem* pChild);

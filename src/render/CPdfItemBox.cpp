@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemPage.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
 
@@ -56,20 +56,19 @@ int CPdfItemBox::Parse(const CString& strLine)
     return 1;
 }
 
-void CPdfItemBox::Draw()
+void CPdfItemBox::Draw(DrawContext& context)
 {
-    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    HPdfPage page = pPage->GetPage();
+    HPdfPage page = context.page;
     const bool bFilled = m_fShade != 0.0f;
     const bool bFramed = m_nStyle != PenStyle::Null;
     if (!bFilled && !bFramed)
         return;
-    const float fHeight = pPage->GetPageHeight();
+    const float fHeight = context.PageHeight();
 
-    SetPenWidth(pPage, m_nWidth);
-    SetPenColor(pPage, m_nFrameColor);
-    SetBrush(pPage, m_nFillColor, m_fShade);
-    SetPenStyle(pPage, m_nStyle);
+    SetPenWidth(context, m_nWidth);
+    SetPenColor(context, m_nFrameColor);
+    SetBrush(context, m_nFillColor, m_fShade);
+    SetPenStyle(context, m_nStyle);
 
     // The box extends to the right and downwards from the first corner,
     // whichever way the second corner lies.

@@ -23,7 +23,7 @@ public:
     // Width, stroke colour, fill (absent for shade 0), dash, rectangle, then
     // fill-and-stroke, fill or stroke. Nothing at all for an unfilled box
     // without frame.
-    void Draw() override;
+    void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
 
 private:

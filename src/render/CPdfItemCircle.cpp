@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemPage.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
+#include "render/RecordKeywords.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemCircle, CPdfItem)
 
@@ -70,11 +71,11 @@ int CPdfItemCircle::Parse(const CString& strLine)
 
 CPdfItemCircle::Kind CPdfItemCircle::ReadKind(std::string_view keyword)
 {
-    if (keyword == "PRN_CIRCLE")
+    if (keyword == RecordKeywords::kCircleWhole)
         return Kind::Circle;
-    if (keyword == "PRN_CHORD")
+    if (keyword == RecordKeywords::kCircleChord)
         return Kind::Chord;
-    if (keyword == "PRN_ARC")
+    if (keyword == RecordKeywords::kCircleArc)
         return Kind::Arc;
     return Kind::Other;
 }
@@ -87,16 +88,15 @@ void CPdfItemCircle::ConvertAngles(float& fStart, float& fEnd)
     fEnd = 360.0f - fEnd;
 }
 
-void CPdfItemCircle::Draw()
+void CPdfItemCircle::Draw(DrawContext& context)
 {
     if (m_nStyle == PenStyle::Null)
         return;
 
-    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    HPdfPage page = pPage->GetPage();
-    const float fHeight = pPage->GetPageHeight();
+    HPdfPage page = context.page;
+    const float fHeight = context.PageHeight();
 
-    SetPen(pPage, m_nColor, m_nWidth, m_nStyle);
+    SetPen(context, m_nColor, m_nWidth, m_nStyle);
 
     float fStart = m_fStartAngle;
     float fEnd = m_fEndAngle;

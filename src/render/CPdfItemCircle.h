@@ -29,9 +29,9 @@ public:
     ~CPdfItemCircle() override;
 
     // Stroke colour, width and dash, then the path and one stroke. An
-    // unknown kind leaves the pen settings alone in the page; "PRN_NULL"
-    // emits nothing.
-    void Draw() override;
+    // unknown kind sets the pen like any other and draws no path;
+    // "PRN_NULL" emits nothing at all.
+    void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
 
     // Turns record angles (counterclockwise from straight up, from start to

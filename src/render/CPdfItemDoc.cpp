@@ -1,7 +1,6 @@
 #include "render/CPdfItemDoc.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "hpdf/HPdfException.h"
@@ -9,7 +8,6 @@
 #include "qpdf/QpdfEncrypt.h"
 #include "render/CFieldScanner.h"
 #include "render/CPdfItemPage.h"
-#include "render/CWriteObserver.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemDoc, CPdfItem)
 
@@ -19,6 +17,8 @@ const std::size_t kMaxFieldBytes = 63;
 const char* const kPageModes[] = {"NONE", "OUTLINE", "THUMBS", "FULLSCREEN"};
 const HPDF_PageMode kHpdfPageModes[] = {HPDF_PAGE_MODE_USE_NONE, HPDF_PAGE_MODE_USE_OUTLINE,
                                         HPDF_PAGE_MODE_USE_THUMBS, HPDF_PAGE_MODE_FULL_SCREEN};
+// The creator and producer of every PDF: the text the table of the
+// document's settings fixes for both entries, whatever the print data says.
 const char* const kCreator = "K4718 Application";
 // Encryption with 128-bit keys (16 bytes), revision 3.
 const unsigned kKeyLengthBytes = 16;
@@ -69,7 +69,7 @@ int CPdfItemDoc::Parse(const CString& strLine)
     return Refuse(RecordFault::BadKeyword);
 }
 
-void CPdfItemDoc::Draw()
+void CPdfItemDoc::Draw(DrawContext&)
 {
     m_doc.UseJPEncodings();
     m_doc.UseJPFonts();
@@ -78,55 +78,22 @@ void CPdfItemDoc::Draw()
     m_doc.SetInfoAttr(HPDF_INFO_PRODUCER, kCreator);
 }
 
-void CPdfItemDoc::AddChild(CPdfItem* pChild)
+void CPdfItemDoc::AddPage(CPdfItemPage* pPage)
 {
-    CPdfItem::AddChild(pChild);
-    static_cast<CPdfItemPage*>(pChild)->SetPage(m_doc.AddPage());
+    AddChild(pPage);
+    pPage->SetPage(m_doc.AddPage());
 }
 
-HPdfFont CPdfItemDoc::GetFont(const char* pszFontName, const char* pszEncodingName)
+void CPdfItemDoc::DrawTree()
 {
-    for (int i = 0; i < m_nFonts; ++i) {
-        const FontEntry& entry = m_fonts[i];
-        if (std::strcmp(entry.strFontName.GetString(), pszFontName) == 0 &&
-            std::strcmp(entry.strEncodingName.GetString(), pszEncodingName) == 0)
-            return entry.font;
-    }
-    HPdfFont font = m_doc.GetFont(pszFontName, pszEncodingName);
-    m_fastWidths.Install(font.GetHandle());
-    if (m_nFonts < static_cast<int>(sizeof m_fonts / sizeof m_fonts[0])) {
-        FontEntry& entry = m_fonts[m_nFonts];
-        entry.strFontName = pszFontName;
-        entry.strEncodingName = pszEncodingName;
-        entry.font = font;
-        ++m_nFonts;
-    }
-    return font;
-}
-
-void CPdfItemDoc::OutputTree()
-{
-    // The same order as Output(): this item, then each page followed by its
-    // drawing items.
-    m_pDrawing = this;
-    Draw();
-    const INT_PTR nPages = GetChildCount();
-    for (INT_PTR nPage = 0; nPage < nPages; ++nPage) {
-        CPdfItem* pPage = GetChild(nPage);
-        m_pDrawing = pPage;
-        pPage->Draw();
-        for (INT_PTR i = 0; i < pPage->GetChildCount(); ++i) {
-            CPdfItem* pItem = pPage->GetChild(i);
-            m_pDrawing = pItem;
-            pItem->Output();
-        }
-        if (m_pObserver) {
-            m_pObserver->OnPageDrawn(nPage + 1, nPages);
-            if (m_pObserver->ShouldStop())
-                throw WriteStopped();
-        }
-    }
-    m_pDrawing = nullptr;
+    m_context = DrawContext();
+    m_context.pDoc = &m_doc;
+    m_context.pFonts = &m_fonts;
+    m_context.pImages = &m_images;
+    m_context.pObserver = m_pObserver;
+    m_context.nPages = GetChildCount();
+    Output(m_context);
+    m_context.nLineAtWork = -1;
 }
 
 void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
@@ -141,7 +108,7 @@ void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, c
 void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                        const CString& strUserPassword)
 {
-    OutputTree();
+    DrawTree();
     if ((!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) && m_encryption == Encryption::Aes256) {
         SaveAes256(output, nPermission, strOwnerPassword, strUserPassword);
         return;

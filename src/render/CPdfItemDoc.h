@@ -2,8 +2,8 @@
 //
 //   ■Document <tab> NONE | OUTLINE | THUMBS | FULLSCREEN
 //
-// Owns the libharu document. Its pages are its children; each page gets its
-// libharu page as soon as it is added.
+// Owns the libharu document. Its pages are its children, added through
+// AddPage; each page gets its libharu page as soon as it is added.
 #ifndef VELLPDF_RENDER_CPDFITEMDOC_H
 #define VELLPDF_RENDER_CPDFITEMDOC_H
 
@@ -13,11 +13,13 @@
 #include <cstdint>
 
 #include "hpdf/HPdfDoc.h"
-#include "hpdf/HPdfFastWidths.h"
+#include "render/CFontCache.h"
 #include "render/CImageStore.h"
 #include "render/CPdfItem.h"
+#include "render/DrawContext.h"
 
 class COutputFile;
+class CPdfItemPage;
 class CWriteObserver;
 
 class CPdfItemDoc : public CPdfItem {
@@ -30,9 +32,11 @@ public:
     ~CPdfItemDoc() override;
 
     // Japanese encodings and fonts, page mode, creator and producer.
-    void Draw() override;
-    // Appends the page item (a CPdfItemPage) and adds its libharu page.
-    void AddChild(CPdfItem* pChild) override;
+    void Draw(DrawContext& context) override;
+    // Appends the page item and adds its libharu page at once, so that the
+    // pages keep their order in the PDF. Owns pPage from then on, also when
+    // it fails with an exception.
+    void AddPage(CPdfItemPage* pPage);
     int Parse(const CString& strLine) override;
 
     // Draws the tree, applies passwords, encryption and permission when a
@@ -51,27 +55,22 @@ public:
     // Compresses the streams of pages and fonts made from now on.
     void SetCompression() { m_doc.SetCompressionMode(HPDF_COMP_ALL); }
 
-    HPdfDoc& GetDoc() { return m_doc; }
-    // HPdfDoc::GetFont, asked of libharu once per font and encoding name:
-    // libharu looks fonts up by name, and every string item needs one.
-    HPdfFont GetFont(const char* pszFontName, const char* pszEncodingName);
+    // The document's fonts, each asked of libharu once.
+    CFontCache& GetFonts() { return m_fonts; }
     int GetPageMode() const { return m_nPageMode; }
-    // The image object of a file, one per distinct file of the document
-    // (see CImageStore).
-    HPdfImage GetImage(const CString& strFileName) { return m_images.Get(strFileName); }
     // The size cap of image files and their decoded pixels; 0 is the default.
     void SetMaxImageBytes(uint64_t nMaxBytes) { m_images.SetMaxBytes(nMaxBytes); }
 
     // Observer that hears each page drawn, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
-    // The item whose drawing is under way: after Save failed while drawing,
-    // the item that failed; null outside drawing.
-    const CPdfItem* GetDrawingItem() const { return m_pDrawing; }
+    // The line of the record whose drawing is under way: after Save failed
+    // while drawing, the line of the item that failed; -1 outside drawing.
+    INT_PTR GetDrawingLine() const { return m_context.nLineAtWork; }
 
 private:
-    // Output() of the whole tree, item by item, keeping m_pDrawing and
-    // telling the observer as each page is done.
-    void OutputTree();
+    // Output() of the whole tree through a fresh context that lends the
+    // drawing items this document's libharu document, fonts and images.
+    void DrawTree();
     void SaveAes256(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                     const CString& strUserPassword);
 
@@ -82,18 +81,9 @@ private:
     CImageStore m_images{m_doc};
     int m_nPageMode;
     CWriteObserver* m_pObserver = nullptr;
-    const CPdfItem* m_pDrawing = nullptr;
-
-    struct FontEntry {
-        CString strFontName;
-        CString strEncodingName;
-        HPdfFont font;
-    };
-    // The fonts fetched so far; the renderer uses at most four.
-    FontEntry m_fonts[4];
-    int m_nFonts = 0;
-    // The fonts' width tables; destroyed first, while the fonts still live.
-    HPdfFastWidths m_fastWidths;
+    DrawContext m_context;
+    // Destroyed first, while the fonts still live.
+    CFontCache m_fonts{m_doc};
 };
 
 #endif

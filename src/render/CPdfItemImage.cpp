@@ -1,8 +1,8 @@
 #include "render/CPdfItemImage.h"
 
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemDoc.h"
-#include "render/CPdfItemPage.h"
+#include "render/CImageStore.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemImage, CPdfItem)
@@ -44,14 +44,12 @@ int CPdfItemImage::Parse(const CString& strLine)
     return 1;
 }
 
-void CPdfItemImage::Draw()
+void CPdfItemImage::Draw(DrawContext& context)
 {
-    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    HPdfPage page = pPage->GetPage();
-    CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
+    HPdfPage page = context.page;
 
     // A relative name is resolved against the current directory.
-    HPdfImage image = pDoc->GetImage(m_strFileName);
-    const float fPageHeight = pPage->GetPageHeight();
+    HPdfImage image = context.pImages->Get(m_strFileName);
+    const float fPageHeight = context.PageHeight();
     page.DrawImage(image, m_fX, fPageHeight - m_fY - m_fHeight, m_fWidth, m_fHeight);
 }

@@ -25,7 +25,7 @@ public:
     // ratio. A file that cannot be opened fails the write as a file error, one
     // that is too large or not a sound image of a known format as a general
     // failure (CImageException).
-    void Draw() override;
+    void Draw(DrawContext& context) override;
     // Reads the fields only; the file is not touched until Draw.
     int Parse(const CString& strLine) override;
 

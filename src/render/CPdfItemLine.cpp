@@ -1,7 +1,7 @@
 #include "render/CPdfItemLine.h"
 
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemPage.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
 
@@ -48,16 +48,15 @@ int CPdfItemLine::Parse(const CString& strLine)
     return 1;
 }
 
-void CPdfItemLine::Draw()
+void CPdfItemLine::Draw(DrawContext& context)
 {
     if (m_nStyle == PenStyle::Null)
         return;
 
-    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    HPdfPage page = pPage->GetPage();
-    const float fHeight = pPage->GetPageHeight();
+    HPdfPage page = context.page;
+    const float fHeight = context.PageHeight();
 
-    SetPen(pPage, m_nColor, m_nWidth, m_nStyle);
+    SetPen(context, m_nColor, m_nWidth, m_nStyle);
 
     const bool bDouble = m_nStyle == PenStyle::Double;
     if (bDouble && m_fY1 == m_fY2) {

@@ -21,7 +21,7 @@ public:
 
     // Stroke colour, width and dash, then one path of one or two segments,
     // stroked once.
-    void Draw() override;
+    void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
 
 private:

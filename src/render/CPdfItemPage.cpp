@@ -2,8 +2,9 @@
 
 #include <limits>
 
+#include "hpdf/HPdfDoc.h"
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemDoc.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/SplitFields.h"
 
@@ -64,30 +65,20 @@ int CPdfItemPage::Parse(const CString& strLine)
 void CPdfItemPage::SetPage(HPdfPage page)
 {
     m_page = page;
-    m_bPageHeightKnown = false;
 }
 
-float CPdfItemPage::GetPageHeight()
+void CPdfItemPage::Draw(DrawContext& context)
 {
-    if (!m_bPageHeightKnown) {
-        m_fPageHeight = m_page.GetHeight();
-        m_bPageHeightKnown = true;
-    }
-    return m_fPageHeight;
-}
-
-void CPdfItemPage::Draw()
-{
-    m_bPageHeightKnown = false;
+    context.BeginPage(m_page, m_nColorMode);
     m_page.SetHeight(m_fHeight);
     m_page.SetWidth(m_fWidth);
     if (m_strBookmark.IsEmpty())
         return;
 
-    HPdfDoc& doc = static_cast<CPdfItemDoc*>(GetParent())->GetDoc();
+    HPdfDoc& doc = *context.pDoc;
     HPdfEncoder encoder = doc.GetEncoder("90ms-RKSJ-H");
     HPdfOutline outline = doc.CreateOutline(m_strBookmark, encoder);
     HPdfDestination destination = m_page.CreateDestination();
-    destination.SetXYZ(0.0f, GetPageHeight() + kBookmarkTopMargin, 0.0f);
+    destination.SetXYZ(0.0f, context.PageHeight() + kBookmarkTopMargin, 0.0f);
     outline.SetDestination(destination);
 }

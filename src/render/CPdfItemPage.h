@@ -7,9 +7,8 @@
 // precision, like any beyond libharu's range) fails the write when the page
 // is drawn. The bookmark title counts only when the line splits into
 // exactly five tab-separated fields; a title longer than libharu's 65,535
-// bytes refuses the record. The page item is also the drawing
-// context of its drawing items: they reach the libharu page through GetPage
-// and read the colour mode.
+// bytes refuses the record. Drawing the page makes its libharu page and
+// colour mode those of the drawing context, for the records that follow.
 #ifndef VELLPDF_RENDER_CPDFITEMPAGE_H
 #define VELLPDF_RENDER_CPDFITEMPAGE_H
 
@@ -24,16 +23,13 @@ public:
     CPdfItemPage();
     ~CPdfItemPage() override;
 
-    // Sets the page size, then adds the outline entry when there is a title.
-    void Draw() override;
+    // Begins the page in the context, sets its size, then adds the outline
+    // entry when there is a title.
+    void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
 
     void SetPage(HPdfPage page);
     HPdfPage GetPage() const { return m_page; }
-    // The height of the libharu page in points as libharu reports it. Read
-    // from libharu once after Draw has sized the page, since every drawing
-    // item of the page needs it.
-    float GetPageHeight();
 
     const CString& GetPaperName() const { return m_strPaperName; }
     float GetHeight() const { return m_fHeight; }
@@ -41,12 +37,12 @@ public:
     const CString& GetBookmarkTitle() const { return m_strBookmark; }
 
     // 0 for monochrome output, anything else for colour; set by the writer.
-    int m_nColorMode;
+    void SetColorMode(int nColorMode) { m_nColorMode = nColorMode; }
+    int GetColorMode() const { return m_nColorMode; }
 
 private:
+    int m_nColorMode;
     HPdfPage m_page;
-    float m_fPageHeight = 0.0f;
-    bool m_bPageHeightKnown = false;
     CString m_strPaperName;
     float m_fHeight;
     float m_fWidth;

@@ -1,21 +1,18 @@
 #include "render/CPdfItemString.h"
 
-#include <cmath>
 #include <cstddef>
-#include <cstring>
-#include <string>
 #include <string_view>
 #include <utility>
 
-#include "hpdf/HPdfDoc.h"
-#include "hpdf/HPdfPage.h"
-#include "platform/Mbcs.h"
 #include "render/CFieldScanner.h"
-#include "render/CPdfItemDoc.h"
-#include "render/CPdfItemPage.h"
+#include "render/CFontCache.h"
+#include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
-#include "render/Pens.h"
+#include "render/FieldSpace.h"
+#include "render/RecordKeywords.h"
 #include "render/SplitFields.h"
+#include "render/StringFonts.h"
+#include "render/TextRuns.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemString, CPdfItem)
 
@@ -38,33 +35,17 @@ struct FaceFont {
 
 // Face names and their libharu fonts; any other face name draws in Mincho.
 const FaceFont kFaceFonts[] = {
-    {"\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", kGothic},   // ＭＳ ゴシック
-    {"@\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", kGothic},  // @ＭＳ ゴシック
-    {"\x82\x6c\x82\x72 \x96\xbe\x92\xa9", kMincho},                    // ＭＳ 明朝
-    {"@\x82\x6c\x82\x72 \x96\xbe\x92\xa9", kMincho},                   // @ＭＳ 明朝
+    {RecordKeywords::kFaceGothic, kGothic},
+    {RecordKeywords::kFaceGothicAt, kGothic},
+    {RecordKeywords::kFaceMincho, kMincho},
+    {RecordKeywords::kFaceMinchoAt, kMincho},
 };
-
-const char* const kHorizontal = "PRN_HORIZONTAL";
-const char* const kEncodingH = "90ms-RKSJ-H";
-const char* const kEncodingV = "90ms-RKSJ-V";
-
-// Single-byte characters in a column are turned by -89.9 degrees (not -90),
-// held as this single-precision radian value.
-const float kTurnRadians = -1.5690510f;
-
-// Text is filled in its colour (black in monochrome mode) at full shade.
-const float kTextShade = 100.0f;
-
-inline bool IsScanSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // True when the field holds nothing but white space.
 bool IsBlankField(std::string_view field)
 {
     for (char c : field) {
-        if (!IsScanSpace(c))
+        if (!IsFieldSpace(c))
             return false;
     }
     return true;
@@ -79,13 +60,20 @@ const char* FontForFace(std::string_view faceName)
     return kMincho;
 }
 
+std::string_view TextOf(const CString& str)
+{
+    return std::string_view(str.GetString(), static_cast<std::size_t>(str.GetLength()));
+}
+
 // What the keyword fields usually hold (the object interface writes the
 // first face name, "128", "PRN_FIX_FONT", "PRN_HIGH" and "PRN_HORIZONTAL"):
 // such a field is kept as its place in this table, not as bytes. The texts
 // of each field lie together, from kFirstCommon[field] up to the next.
 const std::string_view kCommonTexts[] = {
-    kFaceFonts[0].pszFaceName, kFaceFonts[1].pszFaceName, kFaceFonts[2].pszFaceName, kFaceFonts[3].pszFaceName,
-    "128", "PRN_FIX_FONT", "PRN_HIGH", "PRN_HORIZONTAL", "PRN_VERTICAL",
+    RecordKeywords::kFaceGothic, RecordKeywords::kFaceGothicAt, RecordKeywords::kFaceMincho,
+    RecordKeywords::kFaceMinchoAt,
+    RecordKeywords::kCharSetShiftJis, RecordKeywords::kFixedPitch, RecordKeywords::kHighQuality,
+    RecordKeywords::kHorizontal, RecordKeywords::kVertical,
 };
 // Face name, character set, pitch, quality, direction, end.
 const uint8_t kFirstCommon[] = {0, 4, 5, 6, 7, 9};
@@ -98,64 +86,6 @@ uint8_t CommonTextOf(int nField, std::string_view field)
             return static_cast<uint8_t>(i + 1);
     }
     return 0;
-}
-
-// Calls fnRun(bool bDouble, std::string_view run) for each run of the text in
-// order, as SplitText cuts them: the byte after a lead byte belongs to its
-// character, and a lead byte that ends the text is left out.
-template <class Fn>
-void ForEachRun(std::string_view text, Fn&& fnRun)
-{
-    const char* p = text.data();
-    const char* pEnd = p + text.size();
-    while (p < pEnd) {
-        const char* pStart = p;
-        bool bDouble = IsLeadByte(static_cast<unsigned char>(*p));
-        while (p < pEnd && IsLeadByte(static_cast<unsigned char>(*p)) == bDouble) {
-            if (bDouble && pEnd - p < 2) {
-                // A lead byte without its second byte ends the text: it is
-                // dropped, and with it a run that would hold nothing else.
-                pEnd = p;
-                break;
-            }
-            p += bDouble ? 2 : 1;
-        }
-        if (p == pStart)
-            break;
-        fnRun(bDouble, std::string_view(pStart, static_cast<std::size_t>(p - pStart)));
-    }
-}
-
-// True when the text has at least one run: it is not empty and not a lone
-// lead byte (any other first byte starts a run).
-bool HasRuns(std::string_view text)
-{
-    return !text.empty() && !(text.size() == 1 && IsLeadByte(static_cast<unsigned char>(text[0])));
-}
-
-// A NUL-terminated copy of one run for libharu, which reads texts up to
-// their NUL; short runs stay on the stack.
-class RunText {
-public:
-    const char* Set(std::string_view run)
-    {
-        if (run.size() < sizeof m_sz) {
-            std::memcpy(m_sz, run.data(), run.size());
-            m_sz[run.size()] = '\0';
-            return m_sz;
-        }
-        m_str.assign(run.data(), run.size());
-        return m_str.c_str();
-    }
-
-private:
-    char m_sz[256];
-    std::string m_str;
-};
-
-std::string_view TextOf(const CString& str)
-{
-    return std::string_view(str.GetString(), static_cast<std::size_t>(str.GetLength()));
 }
 
 }  // namespace
@@ -264,18 +194,21 @@ CString CPdfItemString::Field(TextField nField) const
     return CString(field.data(), static_cast<int>(field.size()));
 }
 
-void CPdfItemString::Draw()
+const char* CPdfItemString::FontName() const
+{
+    return FontForFace(View(kFaceName));
+}
+
+void CPdfItemString::Draw(DrawContext& context)
 {
     if (View(kText).empty())
         return;
-    CPdfItemPage* pPage = static_cast<CPdfItemPage*>(GetParent());
-    CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
-    bool bHorizontal = View(kDirection) == kHorizontal;
-    HPdfFont font = pDoc->GetFont(FontForFace(View(kFaceName)), bHorizontal ? kEncodingH : kEncodingV);
+    bool bHorizontal = View(kDirection) == RecordKeywords::kHorizontal;
+    HPdfFont font = context.pFonts->Get(FontName(), bHorizontal ? kEncodingHorizontal : kEncodingVertical);
     if (bHorizontal)
-        DrawHorizontal(pPage, font);
+        DrawHorizontal(context, font);
     else
-        DrawVertical(pPage, font);
+        DrawVertical(context, font);
 }
 
 void CPdfItemString::SplitText(const CString& strText, CStrPartArray& parts)
@@ -289,125 +222,3 @@ void CPdfItemString::SplitText(const CString& strText, CStrPartArray& parts)
     });
 }
 
-void CPdfItemString::DrawHorizontal(CPdfItemPage* pPage, HPdfFont font)
-{
-    HPdfPage page = pPage->GetPage();
-    const float s = m_fSize;
-    const float p = m_fCharPitch;
-    const float h = m_fHeight;
-    const float w = m_fWidth;
-    const float fHalf = p - s * 0.5f;
-    const float fFull = fHalf * 2.0f;
-    // The runs are walked in place (SplitText cuts the same runs).
-    const std::string_view text = View(kText);
-    if (!HasRuns(text))
-        return;
-    const bool bScaled = h != 100.0f || w != 100.0f;
-
-    SetBrush(pPage, m_nColor, kTextShade);
-    page.BeginText();
-    page.SetFontAndSize(font, s);
-    if (bScaled)
-        page.SetTextMatrix(w / 100.0f, 0.0f, 0.0f, h / 100.0f, 0.0f, 0.0f);
-
-    // The line is (h / 100) x s high with its top at y; the baseline lies
-    // the font's share below the baseline above its bottom, unscaled.
-    const float d = static_cast<float>(font.GetDescent());
-    const float a = static_cast<float>(font.GetAscent());
-    const float fBelow = s * (-d / (a - d));
-    const float fBaseline = ((pPage->GetPageHeight() - m_fY) - (h / 100.0f) * s) + fBelow;
-    page.TextOut(m_fX, fBaseline, "");
-
-    RunText runText;
-    ForEachRun(text, [&](bool bDouble, std::string_view run) {
-        page.SetCharSpace(bDouble ? fFull : fHalf);
-        page.ShowText(runText.Set(run));
-    });
-    page.EndText();
-}
-
-void CPdfItemString::DrawVertical(CPdfItemPage* pPage, HPdfFont font)
-{
-    HPdfPage page = pPage->GetPage();
-    const float s = m_fSize;
-    const float p = m_fCharPitch;
-    const float h = m_fHeight;
-    const float w = m_fWidth;
-    const float A = p - s;
-    const float B = (p - s * 0.5f) * 2.0f;
-    const std::string_view text = View(kText);
-    if (!HasRuns(text))
-        return;
-    const bool bScaled = w != 100.0f || h != 100.0f;
-
-    // Turned characters are shown in the same face with the horizontal
-    // encoding: their advance then runs down the column, in reading order,
-    // where that of the vertical encoding would run up it. Asked of the
-    // document when the text has one.
-    HPdfFont turnedFont;
-    auto TurnedFont = [&]() {
-        if (!turnedFont.GetHandle()) {
-            CPdfItemDoc* pDoc = static_cast<CPdfItemDoc*>(pPage->GetParent());
-            turnedFont = pDoc->GetFont(FontForFace(View(kFaceName)), kEncodingH);
-        }
-        return turnedFont;
-    };
-
-    SetBrush(pPage, m_nColor, kTextShade);
-    page.BeginText();
-    // The font of the first run; a later run of the other kind sets its own.
-    bool bDoubleFont = IsLeadByte(static_cast<unsigned char>(text[0]));
-    page.SetFontAndSize(bDoubleFont ? font : TurnedFont(), s);
-
-    // Along the column the width percentage scales, across it the height.
-    const float ca = s * (w / 100.0f);
-    const float cb = (h / 100.0f) * s;
-    if (bScaled)
-        page.SetTextMatrix(h / 100.0f, 0.0f, 0.0f, w / 100.0f, 0.0f, 0.0f);
-
-    const float x0 = m_fX - cb * 0.5f;
-    float y = pPage->GetPageHeight() - m_fY;
-    const float fSingleStep = ca + (w / 100.0f) * A;
-    const float fDoubleStep = ca + (w / 100.0f) * B;
-    // cos and sin in double precision, then narrowed.
-    const float fCos = static_cast<float>(std::cos(static_cast<double>(kTurnRadians)));
-    const float fSin = static_cast<float>(std::sin(static_cast<double>(kTurnRadians)));
-    // In the vertical encoding a glyph hangs from its vertical origin, which
-    // lies half the glyph's width right of its horizontal origin and this
-    // far above it, in thousandths of the size.
-    const float fVerticalOriginY = static_cast<float>(font.GetVerticalOriginY());
-
-    ForEachRun(text, [&](bool bDouble, std::string_view run) {
-        const char* pch = run.data();
-        const std::size_t nLength = run.size();
-        if (bDouble != bDoubleFont) {
-            page.SetFontAndSize(bDouble ? font : TurnedFont(), s);
-            bDoubleFont = bDouble;
-        }
-        if (bDouble) {
-            for (std::size_t j = 0; j + 1 < nLength; j += 2) {
-                const char sz[3] = {pch[j], pch[j + 1], '\0'};
-                page.TextOut(x0, y, sz);
-                y = y - fDoubleStep;
-            }
-        } else {
-            for (std::size_t j = 0; j < nLength; ++j) {
-                const char sz[2] = {pch[j], '\0'};
-                // Turned a quarter clockwise, its baseline running down the
-                // column; the identity afterwards, not the scaling matrix.
-                // The point is where the vertical encoding had the glyph's
-                // vertical origin; the glyph keeps its place when its
-                // horizontal origin is reached from there in the turned
-                // frame itself.
-                const float fHalfWidth = static_cast<float>(TurnedFont().GetCharWidth(pch[j])) * 0.5f;
-                page.SetTextMatrix(fCos, fSin, -fSin, fCos, 0.0f, 0.0f);
-                page.TextOut(x0 + ca * 0.5f, y - cb * 0.25f, "");
-                page.MoveTextPos(-fHalfWidth * s / 1000.0f, -fVerticalOriginY * s / 1000.0f);
-                page.ShowText(sz);
-                page.SetTextMatrix(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-                y = y - fSingleStep;
-            }
-        }
-    });
-    page.EndText();
-}

@@ -15,6 +15,10 @@
 // the face's vertical encoding, with single-byte characters turned a
 // quarter clockwise and shown in its horizontal encoding, so that they read
 // down the column.
+//
+// CPdfItemString.cpp reads the record and keeps its fields;
+// CPdfItemStringHorizontal.cpp and CPdfItemStringVertical.cpp hold the two
+// layouts, TextRuns.h the runs of text both walk.
 #ifndef VELLPDF_RENDER_CPDFITEMSTRING_H
 #define VELLPDF_RENDER_CPDFITEMSTRING_H
 
@@ -27,7 +31,6 @@
 #include "hpdf/HPdfFont.h"
 #include "render/CPdfItem.h"
 
-class CPdfItemPage;
 
 class CPdfItemString : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemString)
@@ -43,8 +46,8 @@ public:
     ~CPdfItemString() override;
 
     // Chooses font and encoding by face name and direction, then draws the
-    // text horizontally or vertically on the parent page.
-    void Draw() override;
+    // text horizontally or vertically on the context's page.
+    void Draw(DrawContext& context) override;
     // Takes the record's values; nothing is stored from a refused line.
     int Parse(const CString& strLine) override;
 
@@ -56,12 +59,12 @@ public:
 
     // One line from (x, baseline): double-byte runs with twice the spacing of
     // single-byte runs, the spacing being the pitch less half the size.
-    void DrawHorizontal(CPdfItemPage* pPage, HPdfFont font);
+    void DrawHorizontal(DrawContext& context, HPdfFont font);
     // A column from (x, y) downwards, each character placed by itself; a
     // single-byte character takes one pitch, a double-byte character two.
     // font has the vertical encoding; turned characters take the same face's
     // horizontal one, where the vertical encoding would have put them.
-    void DrawVertical(CPdfItemPage* pPage, HPdfFont font);
+    void DrawVertical(DrawContext& context, HPdfFont font);
 
     CString GetFaceName() const { return Field(kFaceName); }
     CString GetCharSet() const { return Field(kCharSet); }
@@ -80,6 +83,9 @@ public:
 private:
     // The texts of the record, in the order they are kept in m_strTexts.
     enum TextField { kFaceName, kCharSet, kPitch, kQuality, kDirection, kText, kTextFields };
+
+    // The libharu font of the face name: Gothic or Mincho.
+    const char* FontName() const;
 
     // The bytes of one of the texts, inside m_strTexts.
     std::string_view View(TextField nField) const;

@@ -5,12 +5,9 @@
 #include <limits>
 #include <system_error>
 
-namespace {
+#include "render/FieldSpace.h"
 
-inline bool IsNumberSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+namespace {
 
 inline bool IsDigit(char c)
 {
@@ -21,7 +18,7 @@ inline bool IsDigit(char c)
 // cannot start a number (a second sign, as in "--1"), which reads as 0.
 bool SplitSign(const char*& p, const char* pEnd, bool& bNegative)
 {
-    while (p < pEnd && IsNumberSpace(*p))
+    while (p < pEnd && IsFieldSpace(*p))
         ++p;
     bNegative = false;
     if (p < pEnd && (*p == '+' || *p == '-')) {

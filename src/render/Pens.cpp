@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "render/CPdfItemPage.h"
+#include "render/DrawContext.h"
+#include "render/RecordKeywords.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ const float kWidthThick = 1.1338583f;
 
 }  // namespace
 
-void SetPenColor(CPdfItemPage* pPage, int nColor)
+void SetPenColor(const DrawContext& context, int nColor)
 {
-    HPdfPage page = pPage->GetPage();
-    if (pPage->m_nColorMode) {
+    HPdfPage page = context.page;
+    if (context.nColorMode) {
         Rgb c = SplitColor(nColor);
         page.SetRGBStroke(c.r, c.g, c.b);
     } else {
@@ -41,31 +42,31 @@ void SetPenColor(CPdfItemPage* pPage, int nColor)
 
 PenStyle ReadPenStyle(std::string_view keyword)
 {
-    if (keyword == "PRN_SOLID")
+    if (keyword == RecordKeywords::kSolid)
         return PenStyle::Solid;
-    if (keyword == "PRN_NULL")
+    if (keyword == RecordKeywords::kNull)
         return PenStyle::Null;
-    if (keyword == "PRN_DOUBLE")
+    if (keyword == RecordKeywords::kDouble)
         return PenStyle::Double;
-    if (keyword == "PRN_DOT_SMALL" || keyword == "PRN_DOT")
+    if (keyword == RecordKeywords::kDotSmall || keyword == RecordKeywords::kDot)
         return PenStyle::DotSmall;
-    if (keyword == "PRN_DOT_BIG")
+    if (keyword == RecordKeywords::kDotBig)
         return PenStyle::DotBig;
     return PenStyle::Other;
 }
 
 PenWidth ReadPenWidth(std::string_view keyword)
 {
-    if (keyword == "PRN_MIDDLE")
+    if (keyword == RecordKeywords::kMiddle)
         return PenWidth::Middle;
-    if (keyword == "PRN_THICK")
+    if (keyword == RecordKeywords::kThick)
         return PenWidth::Thick;
     return PenWidth::Thin;
 }
 
-void SetPenStyle(CPdfItemPage* pPage, PenStyle nStyle)
+void SetPenStyle(const DrawContext& context, PenStyle nStyle)
 {
-    HPdfPage page = pPage->GetPage();
+    HPdfPage page = context.page;
     if (nStyle == PenStyle::DotSmall)
         page.SetDash(kDotSmall, 1, 0);
     else if (nStyle == PenStyle::DotBig)
@@ -74,50 +75,43 @@ void SetPenStyle(CPdfItemPage* pPage, PenStyle nStyle)
         page.SetDash(nullptr, 0, 0);
 }
 
-void SetPenStyle(CPdfItemPage* pPage, const CString& strStyle)
-{
-    SetPenStyle(pPage, ReadPenStyle(std::string_view(strStyle.GetString(), static_cast<std::size_t>(strStyle.GetLength()))));
-}
-
-void SetPenWidth(CPdfItemPage* pPage, PenWidth nWidth)
+void SetPenWidth(const DrawContext& context, PenWidth nWidth)
 {
     float fWidth = kWidthThin;
     if (nWidth == PenWidth::Middle)
         fWidth = kWidthMiddle;
     else if (nWidth == PenWidth::Thick)
         fWidth = kWidthThick;
-    pPage->GetPage().SetLineWidth(fWidth);
+    HPdfPage page = context.page;
+    page.SetLineWidth(fWidth);
 }
 
-void SetPenWidth(CPdfItemPage* pPage, const CString& strWidth)
+void SetPen(const DrawContext& context, int nColor, PenWidth nWidth, PenStyle nStyle)
 {
-    SetPenWidth(pPage, ReadPenWidth(std::string_view(strWidth.GetString(), static_cast<std::size_t>(strWidth.GetLength()))));
+    SetPenColor(context, nColor);
+    SetPenWidth(context, nWidth);
+    SetPenStyle(context, nStyle);
 }
 
-void SetPen(CPdfItemPage* pPage, int nColor, PenWidth nWidth, PenStyle nStyle)
-{
-    SetPenColor(pPage, nColor);
-    SetPenWidth(pPage, nWidth);
-    SetPenStyle(pPage, nStyle);
-}
-
-void SetBrush(CPdfItemPage* pPage, int nColor, float fShade)
+void SetBrush(const DrawContext& context, int nColor, float fShade)
 {
     if (fShade == 0.0f)
         return;
-    if (pPage->m_nColorMode)
-        SetBrushColor(pPage, nColor);
+    if (context.nColorMode)
+        SetBrushColor(context, nColor);
     else
-        SetBrushShade(pPage, fShade);
+        SetBrushShade(context, fShade);
 }
 
-void SetBrushColor(CPdfItemPage* pPage, int nColor)
+void SetBrushColor(const DrawContext& context, int nColor)
 {
     Rgb c = SplitColor(nColor);
-    pPage->GetPage().SetRGBFill(c.r, c.g, c.b);
+    HPdfPage page = context.page;
+    page.SetRGBFill(c.r, c.g, c.b);
 }
 
-void SetBrushShade(CPdfItemPage* pPage, float fShade)
+void SetBrushShade(const DrawContext& context, float fShade)
 {
-    pPage->GetPage().SetGrayFill((100.0f - fShade) / 100.0f);
+    HPdfPage page = context.page;
+    page.SetGrayFill((100.0f - fShade) / 100.0f);
 }

@@ -23,8 +23,6 @@ const char* RecordFaultText(RecordFault fault)
         return "empty text";
     case RecordFault::NoPage:
         return "drawing record before any page";
-    case RecordFault::NotDrawn:
-        return "record not drawn by this renderer";
     }
     return "unknown";
 }

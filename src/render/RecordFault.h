@@ -13,7 +13,6 @@ enum class RecordFault {
     WrongFieldCount,  // splitting at tabs gave another number of fields
     EmptyText,        // the text field is empty
     NoPage,           // a drawing record before any page of the document
-    NotDrawn,         // a drawing record this renderer does not draw
 };
 
 // A short English description, for diagnostics.

@@ -1,0 +1,13 @@
+// What the layouts of ◆String share: the encodings of the two directions
+// and the shade of text.
+#ifndef VELLPDF_RENDER_STRINGFONTS_H
+#define VELLPDF_RENDER_STRINGFONTS_H
+
+// Lines use the face's horizontal encoding, columns its vertical one.
+constexpr const char* kEncodingHorizontal = "90ms-RKSJ-H";
+constexpr const char* kEncodingVertical = "90ms-RKSJ-V";
+
+// Text is filled in its colour (black in monochrome mode) at full shade.
+constexpr float kTextShade = 100.0f;
+
+#endif
