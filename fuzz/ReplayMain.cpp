@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -40,14 +41,15 @@ bool Replay(const fs::path& file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
-    // The target reads exactly the bytes of the file, in a buffer of their
-    // size, so that AddressSanitizer sees a read beyond the end.
-    std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return false;
-    // libFuzzer hands an empty input over with a valid pointer too.
-    static const uint8_t kEmpty = 0;
-    LLVMFuzzerTestOneInput(input.empty() ? &kEmpty : input.data(), input.size());
+    // The target reads a buffer of exactly the file's size (a vector may hold
+    // more than its size), so that AddressSanitizer sees a read beyond the
+    // end; libFuzzer hands an empty input over with a valid pointer too.
+    const std::unique_ptr<uint8_t[]> pInput(new uint8_t[bytes.empty() ? 1 : bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), pInput.get());
+    LLVMFuzzerTestOneInput(pInput.get(), bytes.size());
     return true;
 }
 
@@ -67,6 +69,8 @@ int main(int argc, char** argv)
             return 1;
         }
         for (const fs::path& file : files) {
+            // Unbuffered, so that the input a target aborts on is named.
+            std::fprintf(stderr, "%s\n", file.c_str());
             if (!Replay(file)) {
                 std::fprintf(stderr, "%s: cannot be read\n", file.c_str());
                 return 1;
