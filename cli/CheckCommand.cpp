@@ -5,13 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
-#include "Stop.h"
 #include "WriteJob.h"
 
 namespace vellcli {
@@ -81,7 +79,8 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
                          dropped.strReason + "\n";
     const VellPDFToolsResult& result = outcome.result;
     if (!result.nWritten)
-        report.strOut += DescribeWriteFailure(result, lines, strName, "the trial file " + trial.Path()) + "\n";
+        report.strOut +=
+            DescribeWriteFailure(result, lines, strName, "the trial file " + trial.Path(), FailureForm::Finding);
 
     long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1);
     if (nProblems == 0) {
@@ -98,20 +97,13 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
 
 int RunCheck(const CliOptions& options)
 {
-    std::string strError;
     Passwords passwords;
-    if (!GetPasswords(options, passwords, strError))
-        return StopRequested() ? kExitFailed : UsageError(strError);
-
-    const std::size_t nJobs = options.inputs.size();
-    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
-    for (std::size_t i = 0; i < nJobs; ++i)
-        slots[i].strName = DisplayName(options.inputs[i]);
-    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
-    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i) {
-        return CheckOne(options, passwords, options.inputs[i], slots[i]);
+    int nStatus = kExitOk;
+    if (!ReadPasswords(options, passwords, nStatus))
+        return nStatus;
+    return RunInputJobs(options, "", [&](std::size_t i, ProgressSlot& slot) {
+        return CheckOne(options, passwords, options.inputs[i], slot);
     });
-    return bAllOk ? kExitOk : kExitFailed;
 }
 
 }  // namespace vellcli

@@ -1,10 +1,14 @@
 #include "Options.h"
 
+#include <string>
+
 namespace vellcli {
 
-const char* HelpText()
-{
-    return R"HELP(usage: vellpdf render [OPTIONS] INPUT...
+namespace {
+
+// The prose of --help before the options, which come from the table of
+// options (OptionsHelp), and after them.
+const char* const kBeforeOptions = R"HELP(usage: vellpdf render [OPTIONS] INPUT...
        vellpdf check [OPTIONS] INPUT...
        vellpdf --help | --version
 
@@ -54,33 +58,9 @@ Example (fields separated by tabs):
 
 render writes one PDF for each INPUT: INPUT with its extension replaced by
 .pdf, or the file that -o names. It prints the name of each PDF written.
-  -o, --output FILE       the PDF file, for a single INPUT (needed for -);
-                          -o - writes the PDF to standard output
-  -j, --jobs N            render N inputs at a time (default 1)
-  --color                 draw in colour (default: black, white and grey)
-  --encoding cp932|utf-8  the encoding of INPUT (default cp932); UTF-8 is
-                          converted to CP932, and a character that CP932
-                          lacks is an error naming its line and column
-  --compress              compress the PDF's streams (Flate)
-  --encryption aes-256|rc4-128
-                          how a password encrypts the PDF (default aes-256,
-                          through libqpdf; rc4-128 as the file writer does)
-  --permission LIST       what an encrypted PDF allows: print, copy, edit,
-                          edit-all, comma-separated, or libharu's number;
-                          without it the library's default applies
-  --max-image-bytes N     the largest image file, and the most its decoded
-                          pixels may take (default 64M; K, M, G allowed,
-                          up to 1G); a larger image fails the write
-  --owner-password-file FILE, --user-password-file FILE
-                          encrypt the PDF (see --encryption) with the first
-                          line of FILE as the owner or user password; or set
-                          VELLPDF_OWNER_PASSWORD / VELLPDF_USER_PASSWORD.
-                          Passwords are never taken from the command line.
-                          A user password needs a different owner password.
-                          The first line must not be empty or hold a NUL
-                          byte, FILE holds at most 4 KiB, and the PDF may not
-                          be written over it.
-INPUT - reads standard input.
+)HELP";
+
+const char* const kAfterOptions = R"HELP(INPUT - reads standard input.
 
 check reads each INPUT as render does and lists, one per line, each line the
 renderer would drop with its line number and why ("in.tsv:7: dropped: too
@@ -99,6 +79,13 @@ be written (check: problems found), with messages such as "vellpdf: EVP010:
 130 or 143 when stopped by SIGINT or SIGTERM, after the jobs have stopped and
 removed their temporary files (a second signal ends it at once).
 )HELP";
+
+}  // namespace
+
+const char* HelpText()
+{
+    static const std::string strText = kBeforeOptions + OptionsHelp() + kAfterOptions;
+    return strText.c_str();
 }
 
 }  // namespace vellcli

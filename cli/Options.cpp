@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace vellcli {
 
@@ -14,6 +15,12 @@ namespace {
 const int kMaxJobs = 1024;
 // The range of --max-image-bytes: the library holds larger values to 1 GiB.
 const unsigned long long kLargestImageBytes = 1ull << 30;
+
+// "-x" rather than "--name".
+bool IsShortName(std::string_view name)
+{
+    return name.size() == 2 && name[0] == '-' && name[1] != '-';
+}
 
 // An option's name for a message: the argument up to any '=', so that its
 // value is never repeated.
@@ -91,7 +98,7 @@ public:
     {
         if (arg.size() > strName.size()) {
             std::string_view rest = arg.substr(strName.size());
-            if (strName.size() == 2 && strName[1] != '-')
+            if (IsShortName(strName))
                 strValue = std::string(rest);  // -jN, -oFILE
             else
                 strValue = std::string(rest.substr(1));  // --name=VALUE
@@ -156,6 +163,184 @@ int UsageError(const std::string& strMessage)
     return kExitUsage;
 }
 
+namespace {
+
+// The commands an option belongs to.
+enum : unsigned { kRender = 1, kCheck = 2, kBothCommands = kRender | kCheck };
+
+enum class ValueKind {
+    Flag,    // no value: "--name=VALUE" is an error
+    Needed,  // "--name VALUE", "--name=VALUE" or, for a short name, "-xVALUE"
+    Unread,  // whatever follows the name is not looked at
+};
+
+// What an option does with its value, strName being the spelling given.
+// Run goes on with the next argument; Help and Version end the reading.
+// On UsageError an empty strError means "option NAME needs WHAT".
+using Handler = CommandLine (*)(const std::string& strName, const std::string& strValue, CliOptions& options,
+                                std::string& strError);
+
+struct OptionRow {
+    std::vector<const char*> names;    // as --help shows them, a short name first
+    std::vector<const char*> aliases;  // accepted too, but not shown
+    ValueKind value;
+    const char* pszValueName;  // in --help, after each long name: "FILE"
+    std::string strNeeds;      // what a missing or wrong value lacks: "a file name"
+    unsigned nCommands;
+    // For a command that does not take the option, why not: "writes no PDF
+    // file"; null: the option is unknown there.
+    const char* pszWhyNot;
+    // The lines of --help; null for an option the usage lines show.
+    const char* pszHelp;
+    Handler pfnHandle;
+};
+
+const std::vector<OptionRow>& OptionTable()
+{
+    static const std::vector<OptionRow> kTable = {
+        {{"-h", "--help"}, {}, ValueKind::Unread, nullptr, "", kBothCommands, nullptr, nullptr,
+         [](const std::string&, const std::string&, CliOptions&, std::string&) { return CommandLine::Help; }},
+        {{"--version"}, {}, ValueKind::Unread, nullptr, "", kBothCommands, nullptr, nullptr,
+         [](const std::string&, const std::string&, CliOptions&, std::string&) { return CommandLine::Version; }},
+        {{"-o", "--output"}, {}, ValueKind::Needed, "FILE", "a file name", kRender, "writes no PDF file",
+         "the PDF file, for a single INPUT (needed for -);\n"
+         "-o - writes the PDF to standard output",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
+             if (strValue.empty())
+                 return CommandLine::UsageError;
+             options.strOutput = strValue;
+             return CommandLine::Run;
+         }},
+        {{"-j", "--jobs"}, {}, ValueKind::Needed, "N", "a number of jobs from 1 to " + std::to_string(kMaxJobs), kBothCommands, nullptr,
+         "render N inputs at a time (default 1)",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
+             if (!ParseInt(strValue, options.nJobs) || options.nJobs < 1 || options.nJobs > kMaxJobs)
+                 return CommandLine::UsageError;
+             return CommandLine::Run;
+         }},
+        {{"--color"}, {"--colour"}, ValueKind::Flag, nullptr, "", kBothCommands, nullptr,
+         "draw in colour (default: black, white and grey)",
+         [](const std::string&, const std::string&, CliOptions& options, std::string&) {
+             options.bColor = true;
+             return CommandLine::Run;
+         }},
+        {{"--encoding"}, {}, ValueKind::Needed, "cp932|utf-8", "cp932 or utf-8", kBothCommands, nullptr,
+         "the encoding of INPUT (default cp932); UTF-8 is\n"
+         "converted to CP932, and a character that CP932\n"
+         "lacks is an error naming its line and column",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
+             if (strcasecmp(strValue.c_str(), "cp932") == 0) {
+                 options.encoding = Encoding::Cp932;
+             } else if (strcasecmp(strValue.c_str(), "utf-8") == 0 || strcasecmp(strValue.c_str(), "utf8") == 0) {
+                 options.encoding = Encoding::Utf8;
+             } else {
+                 strError = "unknown encoding '" + strValue + "' (use cp932 or utf-8)";
+                 return CommandLine::UsageError;
+             }
+             return CommandLine::Run;
+         }},
+        {{"--compress"}, {}, ValueKind::Flag, nullptr, "", kBothCommands, nullptr,
+         "compress the PDF's streams (Flate)",
+         [](const std::string&, const std::string&, CliOptions& options, std::string&) {
+             options.bCompress = true;
+             return CommandLine::Run;
+         }},
+        {{"--encryption"}, {}, ValueKind::Needed, "aes-256|rc4-128", "aes-256 or rc4-128", kBothCommands, nullptr,
+         "how a password encrypts the PDF (default aes-256,\n"
+         "through libqpdf; rc4-128 as the file writer does)",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
+             if (strcasecmp(strValue.c_str(), "aes-256") == 0) {
+                 options.bAes256 = true;
+             } else if (strcasecmp(strValue.c_str(), "rc4-128") == 0) {
+                 options.bAes256 = false;
+             } else {
+                 strError = "unknown encryption '" + strValue + "' (use aes-256 or rc4-128)";
+                 return CommandLine::UsageError;
+             }
+             return CommandLine::Run;
+         }},
+        {{"--permission"}, {}, ValueKind::Needed, "LIST",
+         "print, copy, edit, edit-all (comma-separated) or a number", kBothCommands, nullptr,
+         "what an encrypted PDF allows: print, copy, edit,\n"
+         "edit-all, comma-separated, or libharu's number;\n"
+         "without it the library's default applies",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
+             return ParsePermission(strValue, options.nPermission) ? CommandLine::Run : CommandLine::UsageError;
+         }},
+        {{"--max-image-bytes"}, {}, ValueKind::Needed, "N",
+         "a size from 1 to 1G bytes (a number, or with K, M or G)", kBothCommands, nullptr,
+         "the largest image file, and the most its decoded\n"
+         "pixels may take (default 64M; K, M, G allowed,\n"
+         "up to 1G); a larger image fails the write",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
+             if (!ParseByteCount(strValue, options.nMaxImageBytes) || options.nMaxImageBytes == 0)
+                 return CommandLine::UsageError;
+             return CommandLine::Run;
+         }},
+        {{"--owner-password-file", "--user-password-file"}, {}, ValueKind::Needed, "FILE", "a file name", kBothCommands,
+         nullptr,
+         "encrypt the PDF (see --encryption) with the first\n"
+         "line of FILE as the owner or user password; or set\n"
+         "VELLPDF_OWNER_PASSWORD / VELLPDF_USER_PASSWORD.\n"
+         "Passwords are never taken from the command line.\n"
+         "A user password needs a different owner password.\n"
+         "The first line must not be empty or hold a NUL\n"
+         "byte, FILE holds at most 4 KiB, and the PDF may not\n"
+         "be written over it.",
+         [](const std::string& strName, const std::string& strValue, CliOptions& options, std::string&) {
+             if (strValue.empty())
+                 return CommandLine::UsageError;
+             (strName == "--owner-password-file" ? options.strOwnerPasswordFile : options.strUserPasswordFile) =
+                 strValue;
+             return CommandLine::Run;
+         }},
+    };
+    return kTable;
+}
+
+// The option of the table that strName spells, or null.
+const OptionRow* FindOption(const std::string& strName)
+{
+    for (const OptionRow& option : OptionTable()) {
+        for (const std::vector<const char*>* pNames : {&option.names, &option.aliases}) {
+            for (const char* pszName : *pNames) {
+                if (strName == pszName)
+                    return &option;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Reads the option arg, whose name strName is an option of the table.
+CommandLine ReadOption(const OptionRow& option, std::string_view arg, const std::string& strName,
+                       CArgReader& args, CliOptions& options, std::string& strError)
+{
+    std::string strValue;
+    switch (option.value) {
+    case ValueKind::Flag:
+        if (arg.size() != strName.size()) {
+            strError = "option " + strName + " takes no value";
+            return CommandLine::UsageError;
+        }
+        break;
+    case ValueKind::Needed:
+        if (!args.Value(arg, strName, strValue)) {
+            strError = "option " + strName + " needs " + option.strNeeds;
+            return CommandLine::UsageError;
+        }
+        break;
+    case ValueKind::Unread:
+        break;
+    }
+    CommandLine result = option.pfnHandle(strName, strValue, options, strError);
+    if (result == CommandLine::UsageError && strError.empty())
+        strError = "option " + strName + " needs " + option.strNeeds;
+    return result;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& strError)
 {
     CArgReader args(argc, argv);
@@ -173,7 +358,7 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
         return CommandLine::UsageError;
     }
     options.strCommand = std::string(command);
-    const bool bRender = command == "render";
+    const unsigned nCommand = command == "render" ? kRender : kCheck;
 
     bool bOptionsEnded = false;
     while (!args.AtEnd()) {
@@ -187,91 +372,23 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
             continue;
         }
         const std::string strName = OptionName(arg);
-        auto is = [&](const char* pszName) { return strName == pszName; };
-        std::string strValue;
-
-        if (is("--help") || is("-h")) {
-            return CommandLine::Help;
-        } else if (is("--version")) {
-            return CommandLine::Version;
-        } else if (is("--color") || is("--colour")) {
-            if (arg.size() != strName.size()) {
-                strError = "option " + strName + " takes no value";
-                return CommandLine::UsageError;
-            }
-            options.bColor = true;
-        } else if (bRender && (is("-o") || is("--output"))) {
-            if (!args.Value(arg, strName, strValue) || strValue.empty()) {
-                strError = "option " + strName + " needs a file name";
-                return CommandLine::UsageError;
-            }
-            options.strOutput = strValue;
-        } else if (is("-j") || is("--jobs")) {
-            if (!args.Value(arg, strName, strValue) || !ParseInt(strValue, options.nJobs) || options.nJobs < 1 ||
-                options.nJobs > kMaxJobs) {
-                strError = "option " + strName + " needs a number of jobs from 1 to " + std::to_string(kMaxJobs);
-                return CommandLine::UsageError;
-            }
-        } else if (is("--max-image-bytes")) {
-            if (!args.Value(arg, strName, strValue) || !ParseByteCount(strValue, options.nMaxImageBytes) ||
-                options.nMaxImageBytes == 0) {
-                strError = "option --max-image-bytes needs a size from 1 to 1G bytes (a number, or with K, M or G)";
-                return CommandLine::UsageError;
-            }
-        } else if (is("--encoding")) {
-            if (!args.Value(arg, strName, strValue)) {
-                strError = "option --encoding needs cp932 or utf-8";
-                return CommandLine::UsageError;
-            }
-            if (strcasecmp(strValue.c_str(), "cp932") == 0) {
-                options.encoding = Encoding::Cp932;
-            } else if (strcasecmp(strValue.c_str(), "utf-8") == 0 || strcasecmp(strValue.c_str(), "utf8") == 0) {
-                options.encoding = Encoding::Utf8;
-            } else {
-                strError = "unknown encoding '" + strValue + "' (use cp932 or utf-8)";
-                return CommandLine::UsageError;
-            }
-        } else if (is("--compress")) {
-            if (arg.size() != strName.size()) {
-                strError = "option " + strName + " takes no value";
-                return CommandLine::UsageError;
-            }
-            options.bCompress = true;
-        } else if (is("--encryption")) {
-            if (!args.Value(arg, strName, strValue)) {
-                strError = "option --encryption needs aes-256 or rc4-128";
-                return CommandLine::UsageError;
-            }
-            if (strcasecmp(strValue.c_str(), "aes-256") == 0) {
-                options.bAes256 = true;
-            } else if (strcasecmp(strValue.c_str(), "rc4-128") == 0) {
-                options.bAes256 = false;
-            } else {
-                strError = "unknown encryption '" + strValue + "' (use aes-256 or rc4-128)";
-                return CommandLine::UsageError;
-            }
-        } else if (is("--permission")) {
-            if (!args.Value(arg, strName, strValue) || !ParsePermission(strValue, options.nPermission)) {
-                strError = "option --permission needs print, copy, edit, edit-all (comma-separated) or a number";
-                return CommandLine::UsageError;
-            }
-        } else if (is("--owner-password-file") || is("--user-password-file")) {
-            if (!args.Value(arg, strName, strValue) || strValue.empty()) {
-                strError = "option " + strName + " needs a file name";
-                return CommandLine::UsageError;
-            }
-            (is("--owner-password-file") ? options.strOwnerPasswordFile : options.strUserPasswordFile) = strValue;
-        } else if (IsPasswordOption(strName)) {
+        const OptionRow* pOption = FindOption(strName);
+        if (pOption && (pOption->nCommands & nCommand)) {
+            CommandLine result = ReadOption(*pOption, arg, strName, args, options, strError);
+            if (result != CommandLine::Run)
+                return result;
+            continue;
+        }
+        if (IsPasswordOption(strName)) {
             strError = "passwords are not taken from the command line, where other users and the shell "
                        "history would see them; use --owner-password-file FILE / --user-password-file FILE "
                        "or VELLPDF_OWNER_PASSWORD / VELLPDF_USER_PASSWORD";
-            return CommandLine::UsageError;
+        } else if (pOption && pOption->pszWhyNot) {
+            strError = options.strCommand + " " + pOption->pszWhyNot + " and takes no " + strName;
         } else {
             strError = "unknown option " + strName;
-            if (!bRender && (is("-o") || is("--output")))
-                strError = "check writes no PDF file and takes no " + strName;
-            return CommandLine::UsageError;
         }
+        return CommandLine::UsageError;
     }
 
     if (options.inputs.empty()) {
@@ -286,6 +403,48 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
         return CommandLine::UsageError;
     }
     return CommandLine::Run;
+}
+
+std::vector<std::string> OptionNames()
+{
+    std::vector<std::string> names;
+    for (const OptionRow& option : OptionTable()) {
+        names.insert(names.end(), option.names.begin(), option.names.end());
+        names.insert(names.end(), option.aliases.begin(), option.aliases.end());
+    }
+    return names;
+}
+
+std::string OptionsHelp()
+{
+    // The text of each option starts in this column, or on a line of its
+    // own under a heading too long for it.
+    const std::size_t kTextColumn = 26;
+    std::string strHelp;
+    for (const OptionRow& option : OptionTable()) {
+        if (!option.pszHelp)
+            continue;
+        std::string strHeading = "  ";
+        for (const char* pszName : option.names) {
+            if (strHeading.size() > 2)
+                strHeading += ", ";
+            strHeading += pszName;
+            if (option.pszValueName && !IsShortName(pszName))
+                strHeading += std::string(" ") + option.pszValueName;
+        }
+        const std::string strIndent(kTextColumn, ' ');
+        if (strHeading.size() + 2 <= kTextColumn)
+            strHelp += strHeading + std::string(kTextColumn - strHeading.size(), ' ');
+        else
+            strHelp += strHeading + "\n" + strIndent;
+        for (const char* p = option.pszHelp; *p; ++p) {
+            strHelp += *p;
+            if (*p == '\n')
+                strHelp += strIndent;
+        }
+        strHelp += '\n';
+    }
+    return strHelp;
 }
 
 }  // namespace vellcli

@@ -45,6 +45,14 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
 // False when the text is neither.
 bool ParsePermission(const std::string& strText, int& nPermission);
 
+// Every spelling of every option the command takes, from its table of
+// options.
+std::vector<std::string> OptionNames();
+
+// The options part of --help, from the table of options: each option's
+// names and value, and what it does.
+std::string OptionsHelp();
+
 // The text of --help.
 const char* HelpText();
 

@@ -4,15 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <vector>
 
-#include "Encoding.h"
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
-#include "Stop.h"
 #include "WriteJob.h"
 
 namespace vellcli {
@@ -50,7 +47,7 @@ bool CheckOutputs(const std::vector<std::string>& inputs, const std::vector<std:
                   const std::vector<std::string>& passwordFiles, std::string& strError)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::string strOutput = outputs[i] == "-" ? "<stdout>" : outputs[i];
+        const std::string strOutput = OutputDisplayName(outputs[i]);
         for (const std::string& strFile : passwordFiles) {
             if (Overwrites(outputs[i], strFile)) {
                 strError = "the PDF " + strOutput + " would overwrite the password file " + strFile;
@@ -90,12 +87,7 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
         return report;
     }
     report.bOk = false;
-    report.strErr += std::string("vellpdf: ") + result.pszCode + ": " + Cp932ToUtf8(result.pszMessage) + " (" +
-                     (strOutput == "-" ? "<stdout>" : strOutput) + ")\n";
-    if (result.nErrorNo != 0 || result.szReason[0])
-        report.strErr += "vellpdf: " +
-                         DescribeWriteFailure(result, lines, strName, strOutput == "-" ? "<stdout>" : strOutput) +
-                         "\n";
+    report.strErr += DescribeWriteFailure(result, lines, strName, OutputDisplayName(strOutput), FailureForm::Messages);
     return report;
 }
 
@@ -126,22 +118,16 @@ int RunRender(const CliOptions& options)
                       strError))
         return UsageError(strError);
     Passwords passwords;
-    if (!GetPasswords(options, passwords, strError))
-        return StopRequested() ? kExitFailed : UsageError(strError);
-
-    const std::size_t nJobs = options.inputs.size();
-    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
-    for (std::size_t i = 0; i < nJobs; ++i)
-        slots[i].strName = DisplayName(options.inputs[i]);
-    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
+    int nStatus = kExitOk;
+    if (!ReadPasswords(options, passwords, nStatus))
+        return nStatus;
+    std::string strWarning;
     if (options.nPermission != -1 && passwords.strOwner.IsEmpty() && passwords.strUser.IsEmpty())
-        console.Print(stderr, "vellpdf: warning: --permission applies only to an encrypted PDF; without a "
-                              "password the PDF is written unencrypted\n");
-
-    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i) {
-        return RenderOne(options, passwords, options.inputs[i], outputs[i], slots[i]);
+        strWarning = "vellpdf: warning: --permission applies only to an encrypted PDF; without a password the PDF is "
+                     "written unencrypted\n";
+    return RunInputJobs(options, strWarning, [&](std::size_t i, ProgressSlot& slot) {
+        return RenderOne(options, passwords, options.inputs[i], outputs[i], slot);
     });
-    return bAllOk ? kExitOk : kExitFailed;
 }
 
 }  // namespace vellcli

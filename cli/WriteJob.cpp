@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace vellcli {
@@ -88,6 +89,29 @@ int ShouldStop(void*)
 
 }  // namespace
 
+bool ReadPasswords(const CliOptions& options, Passwords& passwords, int& nStatus)
+{
+    std::string strError;
+    if (GetPasswords(options, passwords, strError))
+        return true;
+    nStatus = StopRequested() ? kExitFailed : UsageError(strError);
+    return false;
+}
+
+int RunInputJobs(const CliOptions& options, const std::string& strWarning,
+                 const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob)
+{
+    const std::size_t nJobs = options.inputs.size();
+    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
+    for (std::size_t i = 0; i < nJobs; ++i)
+        slots[i].strName = DisplayName(options.inputs[i]);
+    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
+    if (!strWarning.empty())
+        console.Print(stderr, strWarning);
+    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i) { return fnJob(i, slots[i]); });
+    return bAllOk ? kExitOk : kExitFailed;
+}
+
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStringArray& lines, JobReport& report,
                   ProgressSlot& slot)
 {
@@ -142,15 +166,31 @@ std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo
     return strText;
 }
 
-std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
-                                 const std::string& strInputName, const std::string& strOutputName)
+std::string OutputDisplayName(const std::string& strOutput)
 {
+    return strOutput == "-" ? "<stdout>" : strOutput;
+}
+
+std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
+                                 const std::string& strInputName, const std::string& strOutputName,
+                                 FailureForm form)
+{
+    const std::string strCode(result.pszCode);
+    const std::string strMessage = Cp932ToUtf8(result.pszMessage);
+    std::string strLines;
+    if (form == FailureForm::Messages) {
+        strLines = "vellpdf: " + strCode + ": " + strMessage + " (" + strOutputName + ")\n";
+        // Without libharu's error or an image's reason there is no more to say.
+        if (result.nErrorNo == 0 && !result.szReason[0])
+            return strLines;
+        strLines += "vellpdf: ";
+    }
     // An image's own reason says more than libharu's number.
     std::string strWhy = result.szReason[0]     ? std::string(result.szReason)
                          : result.nErrorNo != 0 ? DescribeLibharuError(result.nErrorNo, result.nDetailNo)
-                                                : std::string(result.pszCode) + " " + Cp932ToUtf8(result.pszMessage);
+                                                : strCode + " " + strMessage;
     if (result.nFailedLineIndex < 0 || result.nFailedLineIndex >= static_cast<long>(lines.GetSize()))
-        return strInputName + ": writing " + strOutputName + " fails: " + strWhy;
+        return strLines + strInputName + ": writing " + strOutputName + " fails: " + strWhy + "\n";
     std::string_view keyword = Keyword(lines[result.nFailedLineIndex]);
     for (const FailingValue& value : kFailingValues) {
         if (!result.szReason[0] && value.nErrorNo == result.nErrorNo && keyword == value.pszKeyword) {
@@ -158,8 +198,8 @@ std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CString
             break;
         }
     }
-    return strInputName + ":" + std::to_string(result.nFailedLineIndex + 1) + ": the write fails on this line: " +
-           strWhy;
+    return strLines + strInputName + ":" + std::to_string(result.nFailedLineIndex + 1) +
+           ": the write fails on this line: " + strWhy + "\n";
 }
 
 }  // namespace vellcli

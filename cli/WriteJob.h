@@ -3,6 +3,8 @@
 #ifndef VELLPDF_CLI_WRITEJOB_H
 #define VELLPDF_CLI_WRITEJOB_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,18 @@ struct WriteOutcome {
     long nPages = 0;                   // pages drawn
 };
 
+// Reads the passwords of options (see GetPasswords). On failure nStatus is
+// the exit status: that of a usage error, whose message is printed, or
+// kExitFailed when a stop was requested meanwhile.
+bool ReadPasswords(const CliOptions& options, Passwords& passwords, int& nStatus);
+
+// Runs fnJob(i, slot) for each INPUT i of options, options.nJobs at a time,
+// each with a progress slot named after its input, and prints the reports
+// in input order (see RunJobs); strWarning, unless empty, goes to stderr
+// before them. kExitOk when every job was ok, else kExitFailed.
+int RunInputJobs(const CliOptions& options, const std::string& strWarning,
+                 const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob);
+
 // Reads the input of a job into lines. On failure the message goes to
 // report (marked failed) and the progress slot is finished; a warning about
 // the input goes to report in either case.
@@ -44,16 +58,30 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
 // "(Broken pipe)" for a failed write).
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo);
 
-// Where and why a failed write failed, for a message. When libharu failed
-// on the item of a line: "INPUT:N: the write fails on this line: WHY", and
-// WHY ends with the value that fails the whole write where the record and
-// the error tell it (a page size, a shade, a font size). Otherwise nothing
-// in the input is to blame (the output file, the passwords, saving):
-// "INPUT: writing OUTPUT fails: WHY". WHY is the reason an image cannot be
-// drawn, else libharu's error, or the code
-// and message of the failure when it was not libharu's.
+// The name of an output in messages: "<stdout>" for "-".
+std::string OutputDisplayName(const std::string& strOutput);
+
+// The two forms of the report of a failed write.
+enum class FailureForm {
+    // For stderr, as render reports: "vellpdf: CODE: MESSAGE (OUTPUT)", and
+    // when libharu or an image tells more a second line "vellpdf: WHERE: WHY".
+    Messages,
+    // One line "WHERE: WHY", among the findings that check lists.
+    Finding,
+};
+
+// The lines, each ending in a newline, that report the failed write of the
+// input strInputName into strOutputName: the command reports a failed write
+// only through these. WHERE: WHY is "INPUT:N: the write fails on this line:
+// WHY" when libharu failed on the item of a line, and WHY ends with the
+// value that fails the whole write where the record and the error tell it (a
+// page size, a shade, a font size). Otherwise nothing in the input is to
+// blame (the output file, the passwords, saving): "INPUT: writing OUTPUT
+// fails: WHY". WHY is the reason an image cannot be drawn, else libharu's
+// error, or the code and message of the failure when it was not libharu's.
 std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
-                                 const std::string& strInputName, const std::string& strOutputName);
+                                 const std::string& strInputName, const std::string& strOutputName,
+                                 FailureForm form);
 
 }  // namespace vellcli
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 
@@ -65,15 +66,14 @@ void ExpectOrderly(const std::vector<std::string>& cp932Lines, const std::string
     CStringArray lines;
     for (const std::string& l : cp932Lines)
         lines.Add(CString(l.data(), static_cast<int>(l.size())));
-    CPDFWriter writer;
-    int ok = writer.Write(1, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
-    if (ok) {
+    vtest::Outcome o = vtest::Write(path, lines, {1});
+    if (o.result) {
         vtest::PdfFile pdf(path);
         for (int i = 0; i < pdf.page_count(); ++i)
             pdf.content(i);
         EXPECT_TRUE(pdf.warnings().empty()) << what << ": " << pdf.warnings().front();
     } else {
-        EXPECT_TRUE(writer.GetError() == 0 || writer.GetError() == 1) << what << ": kind " << writer.GetError();
+        EXPECT_TRUE(o.kind == 0 || o.kind == 1) << what << ": " << o;
     }
 }
 

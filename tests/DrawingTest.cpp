@@ -11,16 +11,19 @@
 #include <vector>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
 namespace {
 
+using vtest::DropLog;
+using vtest::kA4Y;
+using vtest::Outcome;
 using vtest::PdfFile;
 using vtest::PdfOp;
 
-const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
 // Height of an A4 portrait page in points.
 const double kPageHeight = 841.88977;
 // Coordinates come out of single-precision arithmetic and are written with
@@ -119,38 +122,21 @@ void ExpectOps(const std::vector<PdfOp>& actual, const std::vector<Op>& expected
     }
 }
 
-struct Outcome {
-    int result;
-    int kind;
-    uint32_t errorNo;
-};
-
-class DrawingTest : public ::testing::Test {
+class DrawingTest : public vtest::RenderTest {
 protected:
-    Outcome Write(int colorMode, const std::vector<std::string>& records)
-    {
-        std::vector<std::string> lines = {kA4Y};
-        lines.insert(lines.end(), records.begin(), records.end());
-        CPDFWriter writer;
-        int r = writer.Write(colorMode, dir.file("out.pdf").c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT,
-                             "", "");
-        return {r, writer.GetError(), writer.GetErrorNo()};
-    }
+    Outcome Write(int colorMode, const std::vector<std::string>& records) { return WriteOnA4(records, {colorMode}); }
 
     // The operators of the page that holds the records; the PDF must read
     // cleanly.
     std::vector<PdfOp> Content(int colorMode, const std::vector<std::string>& records)
     {
         Outcome o = Write(colorMode, records);
-        EXPECT_EQ(o.result, 1) << records.front() << ": error 0x" << std::hex << o.errorNo;
-        if (o.result != 1)
+        if (o.result != 1) {
+            ADD_FAILURE() << records.front() << ": " << o;
             return {};
-        PdfFile pdf(dir.file("out.pdf"));
-        EXPECT_TRUE(pdf.warnings().empty()) << pdf.warnings().front();
-        return pdf.content(0);
+        }
+        return ReadBack(o).content(0);
     }
-
-    vtest::TempDir dir;
 };
 
 // Joins fields with tabs.
@@ -480,12 +466,6 @@ TEST_F(DrawingTest, HugeAndTinyLengthsStayWithinThePdf)
         }
     }
 }
-
-class DropLog : public CWriteObserver {
-public:
-    void OnLineDropped(INT_PTR nLine, RecordFault fault) override { drops.emplace_back(nLine, fault); }
-    std::vector<std::pair<INT_PTR, RecordFault>> drops;
-};
 
 TEST_F(DrawingTest, RefusedRecordsAreDroppedAndTheRestIsWritten)
 {

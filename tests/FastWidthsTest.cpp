@@ -214,7 +214,7 @@ std::string RandomText(std::mt19937& random)
     static const char kWhite[] = {'\x00', '\x09', '\x0A', '\x0C', '\x0D', '\x20'};
     std::string s(random() % 25, '\0');
     for (char& c : s) {
-        const uint32_t n = random();
+        const uint32_t n = static_cast<uint32_t>(random());
         switch (n % 4) {
         case 0:
             c = kWhite[(n >> 8) % sizeof kWhite];

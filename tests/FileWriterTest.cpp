@@ -5,13 +5,14 @@
 
 #include <vellpdf/VellPDF.h>
 
+#include "ApiTestUtil.h"
 #include "PdfFile.h"
 #include "TestUtil.h"
 
 namespace {
 
-const std::string kFileOpenMessage = "ファイルオープンに失敗しました。";
-const std::string kFatalMessage = "致命的なエラーが発生しました。";
+using vtest::kFatalMessage;
+using vtest::kFileOpenMessage;
 
 TEST(Factory, UnknownIdsAnswerZeroAndLeaveTheOutParameter)
 {
@@ -40,14 +41,9 @@ protected:
                              VELLPDF_PERMISSION_PRINT, owner, user);
     }
 
-    void ExpectError(long line, const std::string& code, const std::string& message)
+    void ExpectError(long line, const char* code, const char* message)
     {
-        const VellErrorInfo& info = writer->GetVellErrorInfo();
-        EXPECT_EQ(info.module, "VellPDF");
-        EXPECT_EQ(info.source, "VellPDFFileWriter");
-        EXPECT_EQ(info.line, line);
-        EXPECT_EQ(info.code, code.c_str());
-        EXPECT_EQ(vtest::Utf8(info.message.GetString()), message);
+        EXPECT_TRUE(vtest::HasReport(*writer, {"VellPDFFileWriter", line, code, message}));
     }
 
     CVellPDFFileWriter1* writer = nullptr;

@@ -23,18 +23,19 @@
 #include "ImageFiles.h"
 #include "PdfFile.h"
 #include "Raster.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 
 namespace {
 
 using vtest::BmpSpec;
+using vtest::kA4Y;
 using vtest::PdfFile;
 using vtest::PngColour;
 using vtest::PngSpec;
 using vtest::Rgba;
 
-const char* const kPage = "■Page\tA4Y\t2970\t2100";
 // A black box under the right half of the image, which covers 20..100 mm
 // from the left and from the top.
 const char* const kBlackBox = "◆Box\t6000\t1000\t11000\t11000\tPRN_SOLID\tPRN_THIN\t0\t0\t100";
@@ -210,7 +211,7 @@ TEST(ImageFormats, EveryFormatDrawsItsPixelsInPopplerAndMuPdf)
     std::vector<std::string> lines;
     for (const FormatCase& c : cases) {
         vtest::WriteFile(dir.file(c.name), c.bytes);
-        lines.insert(lines.end(), {kPage, kBlackBox, ImageRecord(dir.file(c.name))});
+        lines.insert(lines.end(), {kA4Y, kBlackBox, ImageRecord(dir.file(c.name))});
     }
     const std::string out = dir.file("formats.pdf");
     CPDFWriter writer;
@@ -257,7 +258,7 @@ TEST(ImageFormats, ARedSealOverTextShowsTheTextThroughIt)
                              "2000	2000	■";
     const std::string out = dir.file("seal.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kPage, text, ImageRecord(dir.file("seal.png"), "1000", "1000",
+    ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kA4Y, text, ImageRecord(dir.file("seal.png"), "1000", "1000",
                                                                                    "6000")}),
                            VELLPDF_PERMISSION_DEFAULT, "", ""),
               1)
@@ -301,7 +302,7 @@ TEST(ImageFormats, DecodedSamplesReachThePdfExactly)
         vtest::WriteFile(name, c.bytes);
         std::string out = dir.file(std::string(c.name) + ".pdf");
         CPDFWriter writer;
-        ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kPage, ImageRecord(name)}), VELLPDF_PERMISSION_DEFAULT,
+        ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kA4Y, ImageRecord(name)}), VELLPDF_PERMISSION_DEFAULT,
                                "", ""),
                   1)
             << writer.GetFailureReason();
@@ -332,7 +333,7 @@ TEST(ImageFormats, JpegFilesAreEmbeddedAsTheyAre)
     vtest::WriteFile(dir.file("a.jpg"), jpeg);
     std::string out = dir.file("out.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kPage, ImageRecord(dir.file("a.jpg"))}),
+    ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kA4Y, ImageRecord(dir.file("a.jpg"))}),
                            VELLPDF_PERMISSION_DEFAULT, "", ""),
               1);
     PdfFile pdf(out);
@@ -363,10 +364,10 @@ TEST(ImageFormats, OneImageObjectPerFileAndOneDrawPerRecord)
         vtest::WriteFile(copy, c.bytes);
         ASSERT_EQ(symlink(name.c_str(), dir.file(std::string("link-") + c.name).c_str()), 0);
         std::vector<std::string> lines = {
-            kPage,
+            kA4Y,
             ImageRecord(name, "1000", "1000", "2000"),
             ImageRecord(dir.file(std::string("link-") + c.name), "5000", "1000", "3000"),
-            kPage,
+            kA4Y,
             ImageRecord(dir.path() + "/./" + c.name, "1000", "9000", "4000"),
             ImageRecord(copy),
         };
@@ -421,7 +422,7 @@ TEST(ImageFormats, TheSizeCapCountsTheFileAndItsDecodedPixels)
     vtest::WriteFile(dir.file("seal.png"), png);
     const std::string out = dir.file("out.pdf");
     auto lines = [&](const char* name) {
-        return std::vector<std::string>{kPage, "◆Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0",
+        return std::vector<std::string>{kA4Y, "◆Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0",
                                         ImageRecord(dir.file(name))};
     };
 
@@ -458,7 +459,7 @@ TEST(ImageFormats, TheSizeCapCountsTheFileAndItsDecodedPixels)
     const std::string huge = dir.file("huge.jpg");
     vtest::WriteFile(huge, jpeg);
     ASSERT_EQ(truncate(huge.c_str(), off_t(2) << 30), 0);
-    ToolsOutcome o = WriteWithTools(out, {kPage, ImageRecord(huge)}, nullptr);
+    ToolsOutcome o = WriteWithTools(out, {kA4Y, ImageRecord(huge)}, nullptr);
     EXPECT_EQ(o.written, 0);
     EXPECT_EQ(o.reason, "image larger than 67108864 bytes");
 }
@@ -491,7 +492,7 @@ TEST(ImageFormats, EachKindOfBadFileHasItsReason)
     for (const Case& c : cases) {
         if (std::string(c.name) != "missing.png")
             vtest::WriteFile(dir.file(c.name), c.bytes);
-        ToolsOutcome o = WriteWithTools(dir.file("out.pdf"), {kPage, ImageRecord(dir.file(c.name))}, nullptr);
+        ToolsOutcome o = WriteWithTools(dir.file("out.pdf"), {kA4Y, ImageRecord(dir.file(c.name))}, nullptr);
         EXPECT_EQ(o.written, 0) << c.name;
         EXPECT_EQ(o.code, c.code) << c.name;
         EXPECT_EQ(o.reason.substr(0, c.reason.size()), c.reason) << c.name << ": " << o.reason;
@@ -508,7 +509,7 @@ TEST(ImageFormats, AFileSwappedForAFifoDuringWritesNeverHangs)
     vtest::TempDir dir;
     const std::string name = dir.file("logo.jpg"), fifo = dir.file("fifo.tmp"), file = dir.file("file.tmp");
     const std::string jpeg = vtest::JpegFile(kSide, kSide, vtest::JpegColour::Rgb, false, Colours());
-    const CStringArray lines = vtest::Lines({kPage, ImageRecord(name), ImageRecord(name, "0", "0", "1000")});
+    const CStringArray lines = vtest::Lines({kA4Y, ImageRecord(name), ImageRecord(name, "0", "0", "1000")});
     const std::string out = dir.file("out.pdf");
     vtest::WriteFile(name, jpeg);
     std::fflush(nullptr);

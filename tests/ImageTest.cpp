@@ -24,16 +24,19 @@
 #include <vellpdf/VellPDF.h>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
 namespace {
 
+using vtest::DropLog;
+using vtest::kA4Y;
+using vtest::Outcome;
 using vtest::PdfFile;
 using vtest::PdfOp;
 
-const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
 const double kPageHeight = 841.88977;
 const double kTolerance = 1e-4;
 
@@ -106,37 +109,14 @@ std::string Image(const std::string& name, const std::string& x = "1000", const 
     return "◆BMPImage\t" + name + "\t" + x + "\t" + y + "\t" + w + "\t" + h;
 }
 
-struct Outcome {
-    int result;
-    int kind;
-    uint32_t errorNo;
-    uint32_t detailNo;
-    std::string reason;
-};
-
-class ImageTest : public ::testing::Test {
+class ImageTest : public vtest::RenderTest {
 protected:
     Outcome Write(const std::vector<std::string>& records, CWriteObserver* observer = nullptr)
     {
-        std::vector<std::string> lines = {kA4Y};
-        lines.insert(lines.end(), records.begin(), records.end());
-        CPDFWriter writer;
-        writer.SetObserver(observer);
-        int r = writer.Write(1, out.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", "");
-        return {r, writer.GetError(), writer.GetErrorNo(), writer.GetDetailNo(), writer.GetFailureReason()};
+        return WriteOnA4(records, {1, observer});
     }
 
-    PdfFile Render(const std::vector<std::string>& records)
-    {
-        Outcome o = Write(records);
-        EXPECT_EQ(o.result, 1) << "error 0x" << std::hex << o.errorNo;
-        PdfFile pdf(out);
-        EXPECT_TRUE(pdf.warnings().empty()) << pdf.warnings().front();
-        return pdf;
-    }
-
-    vtest::TempDir dir;
-    std::string out = dir.file("out.pdf");
+    PdfFile Render(const std::vector<std::string>& records) { return ReadBack(Write(records)); }
 };
 
 // What poppler says while rendering the file; empty when every image
@@ -225,12 +205,6 @@ TEST_F(ImageTest, FileNamesKeepTrailingBlanksAndResolveAgainstTheCurrentDirector
     EXPECT_EQ(missing.errorNo, 0x1017u);
 }
 
-class DropLog : public CWriteObserver {
-public:
-    void OnLineDropped(INT_PTR nLine, RecordFault fault) override { drops.emplace_back(nLine, fault); }
-    std::vector<std::pair<INT_PTR, RecordFault>> drops;
-};
-
 TEST_F(ImageTest, RefusedRecordsNeverTouchTheFile)
 {
     std::string name = dir.file("i.jpg");
@@ -289,6 +263,11 @@ TEST_F(ImageTest, FilesThatAreNoSoundJpegFailTheWrite)
     std::string noFrame = jpeg;
     noFrame.erase(sof, 2 + 17);
     std::string zeroLength = jpeg.substr(0, 4) + std::string("\x00\x00", 2) + jpeg.substr(6);
+    // The frame header with three bytes more than its three components take
+    // (length 20, not 17), and with the last component cut off (14).
+    std::string longFrame =
+        Patched(jpeg.substr(0, sof + 19) + std::string(3, '\x01') + jpeg.substr(sof + 19), 0xC0, 3, 20);
+    std::string shortFrame = Patched(jpeg.substr(0, sof + 16) + jpeg.substr(sof + 19), 0xC0, 3, 14);
 
     const std::string kNotImage = "not an image (neither JPEG, PNG nor BMP)";
     const std::string kDamaged = "damaged JPEG image: ", kUnsupported = "unsupported JPEG image: ";
@@ -314,6 +293,8 @@ TEST_F(ImageTest, FilesThatAreNoSoundJpegFailTheWrite)
         {"height 0", Patched(Patched(jpeg, 0xC0, 5, 0), 0xC0, 6, 0), kDamaged},
         {"12 bits per sample", Patched(jpeg, 0xC0, 4, 12), kUnsupported},
         {"two components", Patched(jpeg, 0xC0, 9, 2), kDamaged},
+        {"frame header longer than its components", longFrame, kDamaged},
+        {"frame header shorter than its components", shortFrame, kDamaged},
         {"lossless frame", Patched(jpeg, 0xC0, 1, 0xC3), kUnsupported},
         {"scan without frame", noFrame, kDamaged},
         {"restart marker in the header", Patched(jpeg, 0xDB, 1, 0xD0), kDamaged},

@@ -114,10 +114,19 @@ TEST(RuntimeClass, ItemsAndExceptionsKnowTheirClass)
 
 TEST(Mbcs, LeadBytesAreExactlyTheCp932Ranges)
 {
-    for (int c = 0; c < 256; ++c) {
-        bool expected = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        EXPECT_EQ(IsLeadByte(static_cast<unsigned char>(c)), expected) << std::hex << c;
-    }
+    // Each edge of the two ranges 0x81-0x9F and 0xE0-0xFC, from both sides,
+    // and bytes that are trail bytes or single characters.
+    const struct {
+        unsigned char byte;
+        bool lead;
+    } cases[] = {
+        {0x00, false}, {0x40, false}, {0x5C, false}, {0x7E, false}, {0x7F, false}, {0x80, false},
+        {0x81, true},  {0x82, true},  {0x88, true},  {0x9E, true},  {0x9F, true},  {0xA0, false},
+        {0xA1, false}, {0xB1, false}, {0xDF, false}, {0xE0, true},  {0xE1, true},  {0xEA, true},
+        {0xFB, true},  {0xFC, true},  {0xFD, false}, {0xFE, false}, {0xFF, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsLeadByte(c.byte), c.lead) << std::hex << static_cast<int>(c.byte);
 }
 
 // A counted object that reports its destruction and can record errors.

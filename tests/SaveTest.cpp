@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "hpdf/HPdfDoc.h"
 #include "hpdf/HPdfSecrets.h"
@@ -66,7 +67,7 @@ CStringArray ManyPages()
 
 CStringArray OnePage()
 {
-    return vtest::Lines({"■Page\tA4Y\t2970\t2100"});
+    return vtest::Lines({vtest::kA4Y});
 }
 
 int Write(const std::string& path, const CStringArray& lines, CPDFWriter* pWriter = nullptr)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 #include "render/CPdfItemString.h"
@@ -31,10 +32,11 @@ extern char** environ;
 
 namespace {
 
+using vtest::DropLog;
+using vtest::kA4Y;
+using vtest::Outcome;
 using vtest::PdfFile;
 using vtest::PdfOp;
-
-const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
 
 // The fields of a ◆String record, in UTF-8; the defaults are the horizontal
 // example: Gothic, 5 mm high, pitch 2.5 mm, at (10 mm, 20 mm).
@@ -83,12 +85,6 @@ CStringArray RawLines(const std::vector<std::string>& cp932Lines)
         lines.Add(CString(line.data(), static_cast<int>(line.size())));
     return lines;
 }
-
-struct Outcome {
-    int result;
-    int kind;
-    uint32_t errorNo;
-};
 
 // A string shown on the page and where it starts: the text line matrix
 // (the place of the last Tm or Td), which is where every string starts that
@@ -144,45 +140,22 @@ std::vector<double> CharSpacings(const std::vector<PdfOp>& ops)
     return spacings;
 }
 
-class DropLog : public CWriteObserver {
-public:
-    void OnLineDropped(INT_PTR, RecordFault fault) override { faults.push_back(fault); }
-    std::vector<RecordFault> faults;
-};
-
-class StringTest : public ::testing::Test {
+class StringTest : public vtest::RenderTest {
 protected:
-    Outcome Write(const CStringArray& lines, int colorMode = 0)
-    {
-        CPDFWriter writer;
-        writer.SetObserver(&drops);
-        int r = writer.Write(colorMode, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
-        return {r, writer.GetError(), writer.GetErrorNo()};
-    }
+    Outcome Write(const CStringArray& lines, int colorMode = 0) { return vtest::Write(out, lines, {colorMode, &log}); }
 
     // Writes an A4 portrait page with the records, expects success and a
     // PDF that qpdf reads without warnings.
     PdfFile Render(const std::vector<std::string>& records, int colorMode = 0)
     {
-        std::vector<std::string> lines = {kA4Y};
-        lines.insert(lines.end(), records.begin(), records.end());
-        return RenderRaw(vtest::Lines(lines), colorMode);
+        return RenderRaw(vtest::Lines(vtest::OnA4Page(records)), colorMode);
     }
 
-    PdfFile RenderRaw(const CStringArray& lines, int colorMode = 0)
-    {
-        Outcome o = Write(lines, colorMode);
-        EXPECT_EQ(o.result, 1) << "kind " << o.kind << " error 0x" << std::hex << o.errorNo;
-        PdfFile pdf(path);
-        EXPECT_TRUE(pdf.warnings().empty()) << pdf.warnings().front();
-        return pdf;
-    }
+    PdfFile RenderRaw(const CStringArray& lines, int colorMode = 0) { return ReadBack(Write(lines, colorMode)); }
 
     std::vector<PdfOp> Ops(const Rec& rec, int colorMode = 0) { return Render({rec.Line()}, colorMode).content(0); }
 
-    vtest::TempDir dir;
-    std::string path = dir.file("out.pdf");
-    DropLog drops;
+    DropLog log;
 };
 
 TEST_F(StringTest, HorizontalExampleStartsOnItsBaselineAndShowsEachRun)
@@ -546,13 +519,13 @@ TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
         {with(&Rec::color, "99999999999"), RecordFault::None},  // saturates
     };
     for (const Case& c : cases) {
-        drops.faults.clear();
+        log.drops.clear();
         Outcome o = Write(vtest::Lines({kA4Y, c.line}));
         EXPECT_EQ(o.result, 1) << c.line;
         std::vector<RecordFault> expected;
         if (c.fault != RecordFault::None)
             expected.push_back(c.fault);
-        EXPECT_EQ(drops.faults, expected) << c.line;
+        EXPECT_EQ(log.Faults(), expected) << c.line;
     }
 }
 
@@ -637,7 +610,7 @@ TEST_F(StringTest, ExtremeNumbersNeverGiveABrokenPdf)
             Outcome o = Write(vtest::Lines({kA4Y, r.Line()}));
             std::string what = r.Line();
             if (o.result == 1) {
-                PdfFile pdf(path);
+                PdfFile pdf(out);
                 pdf.content(0);
                 EXPECT_TRUE(pdf.warnings().empty()) << vtest::Utf8(what) << ": " << pdf.warnings().front();
             } else {
@@ -777,7 +750,7 @@ TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
                                          "-W", std::to_string(int(p.area[2])), "-H", std::to_string(int(p.area[3]))};
         std::vector<std::string> argv = {VTEST_PDFTOTEXT, "-enc", "UTF-8"};
         argv.insert(argv.end(), area.begin(), area.end());
-        argv.insert(argv.end(), {path, "-"});
+        argv.insert(argv.end(), {out, "-"});
         int status = 0;
         std::string text = RunTool(argv, &status);
         ASSERT_EQ(status, 0);
@@ -799,7 +772,7 @@ TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
     }
 
     int status = 0;
-    std::string fonts = RunTool({VTEST_PDFFONTS, path}, &status);
+    std::string fonts = RunTool({VTEST_PDFFONTS, out}, &status);
     ASSERT_EQ(status, 0);
     std::vector<std::pair<std::string, std::string>> listed;  // name and encoding
     std::size_t lineStart = 0;
@@ -987,7 +960,7 @@ TEST_F(StringTest, TurnedCharactersLookAsInTheVerticalEncoding)
             return ReadPgm(pgm);
         };
         Gray before = Render(reference);
-        Gray now = Render(path);
+        Gray now = Render(out);
         Gray wrong = Render(naive);
         long nDark = DarkPixels(before);
         EXPECT_GT(nDark, 5000) << renderer.name << ": the text is drawn";

@@ -15,20 +15,21 @@
 #include <vellpdf/VellPDFTools.h>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
 namespace {
 
+using vtest::kA4Y;
 using vtest::Lines;
 
-const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
 const char* const kNoWidth = "■Page\tA4Y\t2970\t0";  // libharu refuses it when the page draws
 
-class Log : public CWriteObserver {
+// Every call an observer hears, the dropped lines included.
+class Log : public vtest::DropLog {
 public:
-    void OnLineDropped(INT_PTR nLine, RecordFault fault) override { drops.emplace_back(nLine, fault); }
     void OnLinesRead(INT_PTR nRead, INT_PTR nTotal) override { read.emplace_back(nRead, nTotal); }
     void OnPageDrawn(INT_PTR nDrawn, INT_PTR nTotal) override { drawn.emplace_back(nDrawn, nTotal); }
     void OnWriteFailed(INT_PTR nLine, uint32_t nErrorNo, uint32_t nDetailNo) override
@@ -36,7 +37,6 @@ public:
         failures.emplace_back(nLine, nErrorNo, nDetailNo);
     }
 
-    std::vector<std::pair<INT_PTR, RecordFault>> drops;
     std::vector<std::pair<INT_PTR, INT_PTR>> read;
     std::vector<std::pair<INT_PTR, INT_PTR>> drawn;
     std::vector<std::tuple<INT_PTR, uint32_t, uint32_t>> failures;

@@ -13,47 +13,33 @@
 #include <vector>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
 namespace {
 
+using vtest::DropLog;
+using vtest::kA4Y;
 using vtest::Lines;
+using vtest::Outcome;
 using vtest::PdfFile;
 
-const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
-
-struct Outcome {
-    int result;
-    int kind;
-    uint32_t errorNo;
-    uint32_t detailNo;
-};
-
-class WriterTest : public ::testing::Test {
+class WriterTest : public vtest::RenderTest {
 protected:
     Outcome Write(const std::vector<std::string>& lines, const std::string& path, VELLPDF_PERMISSION permission = VELLPDF_PERMISSION_DEFAULT,
                   const char* owner = "", const char* user = "")
     {
-        CPDFWriter writer;
-        int r = writer.Write(0, path.c_str(), Lines(lines), permission, owner, user);
-        return {r, writer.GetError(), writer.GetErrorNo(), writer.GetDetailNo()};
+        return vtest::Write(path, Lines(lines), {0, nullptr, permission, owner, user});
     }
 
     // Writes the lines, expects success and a PDF that qpdf reads cleanly.
     PdfFile Render(const std::vector<std::string>& lines, const char* owner = "", const char* user = "",
                    VELLPDF_PERMISSION permission = VELLPDF_PERMISSION_DEFAULT)
     {
-        std::string path = dir.file("out.pdf");
-        Outcome o = Write(lines, path, permission, owner, user);
-        EXPECT_EQ(o.result, 1) << "kind " << o.kind << " error 0x" << std::hex << o.errorNo;
-        PdfFile pdf(path, user);
-        EXPECT_TRUE(pdf.warnings().empty()) << pdf.warnings().front();
-        return pdf;
+        return ReadBack(Write(lines, out, permission, owner, user), user);
     }
-
-    vtest::TempDir dir;
 };
 
 TEST_F(WriterTest, NoLinesGiveAnEmptyDocumentWithCreatorAndProducer)
@@ -126,12 +112,6 @@ TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)
     ASSERT_EQ(pdf.page_count(), 1);
     EXPECT_NEAR(pdf.media_box(0)[3], 1190.55115, 1e-5);
 }
-
-class DropLog : public CWriteObserver {
-public:
-    void OnLineDropped(INT_PTR nLine, RecordFault fault) override { drops.emplace_back(nLine, fault); }
-    std::vector<std::pair<INT_PTR, RecordFault>> drops;
-};
 
 TEST_F(WriterTest, ObserverHearsEachDroppedLineAndWhy)
 {

@@ -87,7 +87,7 @@ const HPDF_UINT32 kSaveChunk = 256 * 1024;
 // Gathers libharu's many small writes into large ones to the output, and
 // keeps the first failure.
 struct CSaveBuffer {
-    explicit CSaveBuffer(COutputFile& file) : file(file), pBytes(new HPDF_BYTE[kSaveChunk]) {}
+    explicit CSaveBuffer(COutputFile& output) : file(output), pBytes(new HPDF_BYTE[kSaveChunk]) {}
 
     static bool Take(void* pContext, const HPDF_BYTE* pData, HPDF_UINT nBytes)
     {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -20,12 +21,14 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ImageFiles.h"
+#include "Options.h"
 #include "PdfFile.h"
 #include "TestUtil.h"
 
@@ -1336,6 +1339,86 @@ TEST(Examples, RenderAndPassTheCheck)
                     << line;
         }
         EXPECT_EQ(r.err, "") << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The part of text from the line that starts with heading up to the next
+// line that starts as a heading of its level does.
+std::string Section(const std::string& text, const std::string& heading, const std::string& nextHeading)
+{
+    std::size_t start = text.find("\n" + heading + "\n");
+    if (start == std::string::npos)
+        return "";
+    std::size_t end = text.find("\n" + nextHeading, start + 1);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+// Whether text names the option name as a whole, with each '-' written as
+// dash: "-o" is not named by "--output", "-owner" or "-o2".
+bool NamesOption(const std::string& text, const std::string& name, const std::string& dash)
+{
+    std::string written;
+    for (char c : name)
+        written += c == '-' ? dash : std::string(1, c);
+    for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
+        std::size_t end = at + written.size();
+        bool bDashBefore = at >= dash.size() && text.compare(at - dash.size(), dash.size(), dash) == 0;
+        bool bNameBefore = at > 0 && IsNameChar(text[at - 1]);
+        bool bMoreAfter = end < text.size() && (IsNameChar(text[end]) || text.compare(end, dash.size(), dash) == 0);
+        if (!bDashBefore && !bNameBefore && !bMoreAfter)
+            return true;
+    }
+    return false;
+}
+
+// Every option the command takes is described in the OPTIONS section of the
+// man page and named in the README's section on the command; and every
+// option the man page describes is one the command takes.
+TEST(CliDocs, EveryOptionIsInTheManPageAndTheReadme)
+{
+    const std::string manOptions = Section(vtest::ReadFile(VELLPDF_MAN_PAGE), ".SH OPTIONS", ".SH ");
+    const std::string readme = Section(vtest::ReadFile(VELLPDF_README), "## The vellpdf command", "## ");
+    ASSERT_NE(manOptions, "");
+    ASSERT_NE(readme, "");
+    const std::vector<std::string> names = vellcli::OptionNames();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        EXPECT_TRUE(NamesOption(manOptions, name, "\\-")) << name << " is missing from cli/vellpdf.1";
+        EXPECT_TRUE(NamesOption(readme, name, "-")) << name << " is missing from README.md";
+    }
+
+    // The headings of the options: the line after each .TP or .TQ.
+    std::vector<std::string> lines = SplitLines(manOptions);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i - 1] != ".TP" && lines[i - 1] != ".TQ")
+            continue;
+        std::string heading = lines[i];
+        for (char& c : heading) {
+            if (c == '"' || c == ',')
+                c = ' ';
+        }
+        std::istringstream words(heading);
+        for (std::string word; words >> word;) {
+            if (word.rfind("\\-", 0) != 0)
+                continue;
+            std::string name;
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                if (word.compare(k, 2, "\\-") == 0)
+                    ++k;  // the '-' of "\-"
+                name += word[k];
+            }
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+                << "cli/vellpdf.1 describes " << name << ", which the command does not take";
+        }
     }
 }
 
