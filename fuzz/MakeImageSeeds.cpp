@@ -1,6 +1,6 @@
 // Writes the seed corpora of FuzzImage and FuzzBmp: small files of every
 // image format and variant the readers know, made by the test suite's image
-// makers (libjpeg, libpng, its own BMP writer).
+// makers (libjpeg, libpng, its own BMP writer), each also one byte short.
 //   MakeImageSeeds FOLDER   writes FOLDER/FuzzImage/* and FOLDER/FuzzBmp/*
 #include <sys/stat.h>
 
@@ -14,9 +14,12 @@ namespace {
 
 using namespace vtest;
 
+// Writes the file, and beside it the same file one byte short: the readers'
+// bounds on the pixel data are met exactly at that edge.
 void Write(const std::string& strPath, const std::string& strBytes)
 {
     std::ofstream(strPath, std::ios::binary) << strBytes;
+    std::ofstream(strPath + "-short", std::ios::binary) << strBytes.substr(0, strBytes.size() - 1);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 #include "CVellPDFText1.h"
 #include "Export.h"
 #include "Types.h"
+// Made by the build from the project's version, beside the other headers
+// once installed.
+#include <vellpdf/VellPDFVersion.h>
 
 // Creates an object of the class that nClassId names and stores it in
 // *ppObject with one reference, which the caller gives up with Release().

@@ -103,7 +103,8 @@ VELLPDF_API int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, cons
 // or null for a number that libharu does not define.
 VELLPDF_API const char* VellPDFToolsErrorName(unsigned long nErrorNo);
 
-// The version of the library, such as "0.1.0".
+// The version of the library loaded, such as "0.2.0": VELLPDF_VERSION_STRING
+// of <vellpdf/VellPDFVersion.h> when it was built.
 VELLPDF_API const char* VellPDFToolsVersion();
 
 #endif

@@ -1,4 +1,5 @@
 #include <vellpdf/VellPDFTools.h>
+#include <vellpdf/VellPDFVersion.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -109,5 +110,5 @@ const char* VellPDFToolsErrorName(unsigned long nErrorNo)
 
 const char* VellPDFToolsVersion()
 {
-    return VELLPDF_VERSION;
+    return VELLPDF_VERSION_STRING;
 }

@@ -4,7 +4,8 @@
 # writer and document callers, the caller of every public operation, and the
 # two example callers. Each writes a PDF that qpdf must find clean (the
 # document caller one of four pages). The installed vellpdf command and its
-# man page must be in place too.
+# man page must be in place too, and the version header, the library, the
+# pkg-config file, the CMake package and the command must give one version.
 set -euo pipefail
 build=$1 src=$2 work=$3 callers=$4
 rm -rf "$work"
@@ -33,9 +34,14 @@ g++ -std=c++17 -Wall -Wextra -Werror "$src/interface.cpp" $(pkg-config --cflags 
     -Wl,-rpath,"$libdir" -o "$work/interface-pkgconfig"
 "$work/interface-pkgconfig" "$work/interface.pdf"
 qpdf --check "$work/interface.pdf" > /dev/null
+test -f "$prefix/include/vellpdf/VellPDFVersion.h"
+g++ -std=c++17 -Wall -Wextra -Werror "$src/version.cpp" $(pkg-config --cflags --libs vellpdf) \
+    -Wl,-rpath,"$libdir" -o "$work/version-pkgconfig"
+version=$("$work/version-pkgconfig")
+[ "$version" = "$(pkg-config --modversion vellpdf)" ] || { echo "header $version, pkg-config $(pkg-config --modversion vellpdf)"; exit 1; }
 
 cmake -S "$src/cmake-caller" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_BUILD_RPATH="$libdir" > "$work/cmake.log"
+      -DCMAKE_BUILD_RPATH="$libdir" -DVELLPDF_EXPECTED_VERSION="$version" > "$work/cmake.log"
 cmake --build "$work/cmake-build" > "$work/cmake-build.log"
 "$work/cmake-build/app" "$work/cmake.pdf"
 qpdf --check "$work/cmake.pdf" > "$work/quiet.log"
@@ -43,6 +49,7 @@ qpdf --check "$work/cmake.pdf" > "$work/quiet.log"
 qpdf --check "$work/cmake-document.pdf" > "$work/quiet.log"
 "$work/cmake-build/interface" "$work/cmake-interface.pdf"
 qpdf --check "$work/cmake-interface.pdf" > "$work/quiet.log"
+[ "$("$work/cmake-build/version")" = "$version" ]
 # The example callers, each built the way its directory shows.
 cp -r "$callers" "$work/callers"
 make -s -C "$work/callers/pkg-config" LDFLAGS="-Wl,-rpath,$libdir" CXXFLAGS="-Wall -Wextra -Werror" \
@@ -58,8 +65,7 @@ qpdf --check "$work/check-and-write.pdf" > "$work/quiet.log"
 
 # The command, runnable from the prefix, and its man page.
 test -f "$prefix/include/vellpdf/VellPDFTools.h"
-version=$("$prefix/bin/vellpdf" --version)
-[[ "$version" == "vellpdf "* ]]
+[ "$("$prefix/bin/vellpdf" --version)" = "vellpdf $version (library $version)" ]
 printf '\x81\xa1Page\tA4Y\t2970\t2100\n' > "$work/one.tsv"
 "$prefix/bin/vellpdf" render "$work/one.tsv" > "$work/quiet.log"
 qpdf --check "$work/one.pdf" > "$work/quiet.log"
