@@ -434,9 +434,9 @@ std::string OptionsHelp()
         }
         const std::string strIndent(kTextColumn, ' ');
         if (strHeading.size() + 2 <= kTextColumn)
-            strHelp += strHeading + std::string(kTextColumn - strHeading.size(), ' ');
+            strHelp.append(strHeading).append(kTextColumn - strHeading.size(), ' ');
         else
-            strHelp += strHeading + "\n" + strIndent;
+            strHelp.append(strHeading).append("\n").append(strIndent);
         for (const char* p = option.pszHelp; *p; ++p) {
             strHelp += *p;
             if (*p == '\n')

@@ -50,13 +50,15 @@ bool CheckOutputs(const std::vector<std::string>& inputs, const std::vector<std:
         const std::string strOutput = OutputDisplayName(outputs[i]);
         for (const std::string& strFile : passwordFiles) {
             if (Overwrites(outputs[i], strFile)) {
-                strError = "the PDF " + strOutput + " would overwrite the password file " + strFile;
+                strError = "the PDF " + strOutput;
+                strError += " would overwrite the password file " + strFile;
                 return false;
             }
         }
         for (const std::string& strInput : inputs) {
             if (Overwrites(outputs[i], strInput)) {
-                strError = "the PDF " + strOutput + " would overwrite the input " + strInput;
+                strError = "the PDF " + strOutput;
+                strError += " would overwrite the input " + strInput;
                 return false;
             }
         }

@@ -31,7 +31,9 @@ public:
         Assign(p);
         return *this;
     }
-    CLPVell& operator=(const CLPVell& other)
+    // Assign takes the new reference before it gives the old one up, so a
+    // holder assigned to itself keeps its object.
+    CLPVell& operator=(const CLPVell& other)  // NOLINT(bugprone-unhandled-self-assignment)
     {
         Assign(other.m_p);
         return *this;

@@ -10,8 +10,10 @@ CPdfItem::~CPdfItem()
 {
     if (!m_pChildren)
         return;
+    // Through the data, not the checked index: a destructor never throws.
+    CPdfItem** pChildren = m_pChildren->GetData();
     for (INT_PTR i = 0; i < m_pChildren->GetSize(); ++i)
-        delete (*m_pChildren)[i];
+        delete pChildren[i];
     delete m_pChildren;
 }
 
