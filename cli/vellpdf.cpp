@@ -14,6 +14,7 @@
 #include <string>
 
 #include <vellpdf/VellPDFTools.h>
+#include <vellpdf/VellPDFVersion.h>
 
 #include "CheckCommand.h"
 #include "Console.h"
@@ -52,7 +53,7 @@ int Run(int argc, char** argv)
         std::fputs(HelpText(), stdout);
         return kExitOk;
     case CommandLine::Version:
-        std::printf("vellpdf %s (library %s)\n", VELLPDF_CLI_VERSION, VellPDFToolsVersion());
+        std::printf("vellpdf %s (library %s)\n", VELLPDF_VERSION_STRING, VellPDFToolsVersion());
         return kExitOk;
     case CommandLine::UsageError:
         return UsageError(strError);
