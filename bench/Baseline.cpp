@@ -281,8 +281,8 @@ void Baseline::DrawString(HPDF_Doc hDoc, HPDF_Page hPage, float fPageHeight, con
     auto Font = [&](int nFontDir) {
         HPDF_Font& hFont = fonts.h[nFace][nFontDir];
         if (!hFont) {
-            hFont = HPDF_GetFont(hDoc, nFace == 0 ? "MS-Gothic" : "MS-Mincho",
-                                 nFontDir ? "90ms-RKSJ-V" : "90ms-RKSJ-H");
+            hFont =
+                HPDF_GetFont(hDoc, nFace == 0 ? "MS-Gothic" : "MS-Mincho", nFontDir ? "90ms-RKSJ-V" : "90ms-RKSJ-H");
             if (fonts.pWidths)
                 fonts.pWidths->Install(hFont);
             fonts.fAscent[nFace][nFontDir] = static_cast<float>(HPDF_Font_GetAscent(hFont));

@@ -53,10 +53,13 @@ std::string ToCp932(const char* pszUtf8)
 
 // Words of business forms; converted to CP932 once.
 const char* const kWordsUtf8[] = {
-    "請求書", "納品書", "見積書", "合計", "小計", "消費税", "金額", "数量", "単価", "品名", "株式会社", "御中",
-    "様", "東京都千代田区", "大阪府", "支店", "営業部", "備考", "振込先", "銀行", "普通口座", "年", "月", "日",
-    "円", "個", "箱", "ｺﾞｾｲｷｭｳ", "ﾃﾞﾝﾋﾟｮｳ", "No.", "2024-", "ABC", "-", " ", "(", ")", "#", "Total", "12,345",
-    "0987", "Qty", "kg", "ひらがな", "カタカナ", "令和6年", "第3期",
+    "請求書",   "納品書",   "見積書",  "合計",     "小計",   "消費税", "金額",
+    "数量",     "単価",     "品名",    "株式会社", "御中",   "様",     "東京都千代田区",
+    "大阪府",   "支店",     "営業部",  "備考",     "振込先", "銀行",   "普通口座",
+    "年",       "月",       "日",      "円",       "個",     "箱",     "ｺﾞｾｲｷｭｳ",
+    "ﾃﾞﾝﾋﾟｮｳ",  "No.",      "2024-",   "ABC",      "-",      " ",      "(",
+    ")",        "#",        "Total",   "12,345",   "0987",   "Qty",    "kg",
+    "ひらがな", "カタカナ", "令和6年", "第3期",
 };
 
 const std::vector<std::string>& Words()
@@ -122,8 +125,8 @@ Record LineRecord(Random& random, int nRow, bool bObjects)
     }
     r.nWidth = kWidths[random.Between(0, 2)];
     if (!bObjects) {
-        static const PenStyle kStyles[] = {PenStyle::Solid, PenStyle::Solid, PenStyle::Solid, PenStyle::Dot,
-                                           PenStyle::DotBig, PenStyle::Double};
+        static const PenStyle kStyles[] = {PenStyle::Solid, PenStyle::Solid,  PenStyle::Solid,
+                                           PenStyle::Dot,   PenStyle::DotBig, PenStyle::Double};
         r.nStyle = kStyles[random.Between(0, 5)];
     }
     return r;
@@ -374,32 +377,43 @@ void ToLines(const Workload& workload, CStringArray& lines)
         int n = 0;
         switch (r.nKind) {
         case Record::Page:
-            n = std::snprintf(sz, sizeof sz, "\x81\xa1" "Page\tA4Y\t%d\t%d", v[0], v[1]);
+            n = std::snprintf(sz, sizeof sz,
+                              "\x81\xa1"
+                              "Page\tA4Y\t%d\t%d",
+                              v[0], v[1]);
             break;
         case Record::Line:
-            n = std::snprintf(sz, sizeof sz, "\x81\x9f" "Line\t%d\t%d\t%d\t%d\t%s\t%s\t%d", v[0], v[1], v[2], v[3],
-                              StyleKeyword(r.nStyle), WidthKeyword(r.nWidth), v[4]);
+            n = std::snprintf(sz, sizeof sz,
+                              "\x81\x9f"
+                              "Line\t%d\t%d\t%d\t%d\t%s\t%s\t%d",
+                              v[0], v[1], v[2], v[3], StyleKeyword(r.nStyle), WidthKeyword(r.nWidth), v[4]);
             break;
         case Record::Box:
-            n = std::snprintf(sz, sizeof sz, "\x81\x9f" "Box\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%d\t%d", v[0], v[1], v[2],
-                              v[3], StyleKeyword(r.nStyle), WidthKeyword(r.nWidth), v[4], v[5], v[6]);
+            n = std::snprintf(sz, sizeof sz,
+                              "\x81\x9f"
+                              "Box\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%d\t%d",
+                              v[0], v[1], v[2], v[3], StyleKeyword(r.nStyle), WidthKeyword(r.nWidth), v[4], v[5], v[6]);
             break;
         case Record::Circle:
             n = std::snprintf(sz, sizeof sz,
-                              "\x81\x9f" "Circle\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d", v[0], v[1],
-                              KindKeyword(r.nCircleKind), v[2], v[3], v[4], v[5], StyleKeyword(r.nStyle),
+                              "\x81\x9f"
+                              "Circle\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d",
+                              v[0], v[1], KindKeyword(r.nCircleKind), v[2], v[3], v[4], v[5], StyleKeyword(r.nStyle),
                               WidthKeyword(r.nWidth), v[6], v[7], v[8], v[9], v[10]);
             break;
         case Record::String:
             n = std::snprintf(sz, sizeof sz,
-                              "\x81\x9f" "String\t%s\t128\tPRN_FIX_FONT\t%d\tPRN_HIGH\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%s",
+                              "\x81\x9f"
+                              "String\t%s\t128\tPRN_FIX_FONT\t%d\tPRN_HIGH\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%s",
                               r.nFace == Face::Gothic ? kGothicFace : kMinchoFace, v[0], v[1], v[2],
                               r.bVertical ? "PRN_VERTICAL" : "PRN_HORIZONTAL", v[3], v[4], v[5], v[6],
                               r.strText.c_str());
             break;
         case Record::Image:
-            n = std::snprintf(sz, sizeof sz, "\x81\x9f" "BMPImage\t%s\t%d\t%d\t%d\t%d", r.strText.c_str(), v[0], v[1],
-                              v[2], v[3]);
+            n = std::snprintf(sz, sizeof sz,
+                              "\x81\x9f"
+                              "BMPImage\t%s\t%d\t%d\t%d\t%d",
+                              r.strText.c_str(), v[0], v[1], v[2], v[3]);
             break;
         }
         if (n < 0 || n >= static_cast<int>(sizeof sz))

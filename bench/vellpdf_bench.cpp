@@ -40,26 +40,25 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: vellpdf_bench [--quick] [--reps N] [--only TEXT] [--dir DIR] [--keep]\n"
-    "       vellpdf_bench --run WORKLOAD VARIANT [--dir DIR]\n"
-    "\n"
-    "Writes each workload with direct libharu calls (baseline; tables: the same\n"
-    "with the renderer's text width tables), with the file\n"
-    "writer and, for the object ledger, through the object interface, and\n"
-    "prints times, ratios to the baseline, lines per second and peak memory;\n"
-    "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
-    "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
-    "  --reps N   runs per variant (default 5, 3 with --quick)\n"
-    "  --only T   only the workloads (kind:size) whose name contains T, or\n"
-    "             one of the comma-separated texts of T\n"
-    "             (\"batch\": only the batch)\n"
-    "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
-    "  --keep     keep the PDF files\n"
-    "  --run      one write in this process, for profilers: WORKLOAD is\n"
-    "             ledger:N, logo:N (the ledger with a PNG logo on every page),\n"
-    "             dense:N, text:N or object:N; VARIANT is baseline,\n"
-    "             tables, writer, object, compress or aes-256\n";
+const char* const kUsage = "usage: vellpdf_bench [--quick] [--reps N] [--only TEXT] [--dir DIR] [--keep]\n"
+                           "       vellpdf_bench --run WORKLOAD VARIANT [--dir DIR]\n"
+                           "\n"
+                           "Writes each workload with direct libharu calls (baseline; tables: the same\n"
+                           "with the renderer's text width tables), with the file\n"
+                           "writer and, for the object ledger, through the object interface, and\n"
+                           "prints times, ratios to the baseline, lines per second and peak memory;\n"
+                           "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
+                           "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
+                           "  --reps N   runs per variant (default 5, 3 with --quick)\n"
+                           "  --only T   only the workloads (kind:size) whose name contains T, or\n"
+                           "             one of the comma-separated texts of T\n"
+                           "             (\"batch\": only the batch)\n"
+                           "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
+                           "  --keep     keep the PDF files\n"
+                           "  --run      one write in this process, for profilers: WORKLOAD is\n"
+                           "             ledger:N, logo:N (the ledger with a PNG logo on every page),\n"
+                           "             dense:N, text:N or object:N; VARIANT is baseline,\n"
+                           "             tables, writer, object, compress or aes-256\n";
 
 // kTables: the baseline's libharu calls, its fonts measuring text through
 // the renderer's width tables. kPlain: the file writer over the same lines
@@ -133,8 +132,8 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
     case kTables:
         return p.pBaseline->Write(strPath, true);
     case kWriter:
-        return pWriter->Write(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT, CString(),
-                              CString()) == 1;
+        return pWriter->Write(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()) ==
+               1;
     case kObject:
         return p.doc->Write(strPath.c_str()) == 1;
     case kCompress:
@@ -252,12 +251,12 @@ bool SameFile(const std::string& a, const std::string& b)
 }
 
 struct Result {
-    double fBest = 0.0;       // seconds
+    double fBest = 0.0;         // seconds
     std::vector<double> times;  // seconds, one per round
     std::vector<double> cpus;   // CPU seconds (user and system), one per round
-    long nPeakKB = 0;         // growth, the largest of the runs
+    long nPeakKB = 0;           // growth, the largest of the runs
     bool bOk = true;
-    bool bSame = true;        // output equal to the baseline's
+    bool bSame = true;  // output equal to the baseline's
     bool bPeakReset = true;
     long long nFileBytes = 0;  // size of the PDF file
 };
@@ -295,8 +294,7 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
                 firstPaths[v] = strPath;
                 std::ifstream file(strPath, std::ios::binary | std::ios::ate);
                 r.nFileBytes = file ? static_cast<long long>(file.tellg()) : -1;
-            }
-            else if (!bKeep)
+            } else if (!bKeep)
                 std::remove(strPath.c_str());
         }
     }
@@ -401,8 +399,8 @@ std::map<Variant, std::pair<double, double>> PrintScaling(const std::vector<Row>
         spreads[entry.first] = {*tr.second / *tr.first, *mr.second / *mr.first};
         std::printf("%-9s net time per record %.0f..%.0f ns (largest/smallest %.2f), net memory per record "
                     "%.0f..%.0f B (largest/smallest %.2f)\n",
-                    kVariantNames[entry.first], *tr.first, *tr.second, *tr.second / *tr.first, *mr.first,
-                    *mr.second, *mr.second / *mr.first);
+                    kVariantNames[entry.first], *tr.first, *tr.second, *tr.second / *tr.first, *mr.first, *mr.second,
+                    *mr.second / *mr.first);
     }
     return spreads;
 }
@@ -482,8 +480,7 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
                     fTime <= 1.05 ? "met" : "NOT met");
         if (!pOnePage)
             continue;
-        const long long nFirst =
-            pOnePage->results.at(kWriter).nFileBytes - pOnePage->results.at(kPlain).nFileBytes;
+        const long long nFirst = pOnePage->results.at(kWriter).nFileBytes - pOnePage->results.at(kPlain).nFileBytes;
         const long long nExtra = logo.nFileBytes - plain->second.nFileBytes;
         const double fPerPage = static_cast<double>(nExtra - nFirst) / (nPages - 1);
         const double kMaxPlacement = 128.0;  // bytes
@@ -498,8 +495,8 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         const double kSpread = 1.2 / 0.8;
         std::printf("  dense page, net time per record constant within +-20 %%: spread %.2f %s\n", it->second.first,
                     it->second.first <= kSpread ? "met" : "NOT met");
-        std::printf("  dense page, net memory per record constant within +-20 %%: spread %.2f %s\n",
-                    it->second.second, it->second.second <= kSpread ? "met" : "NOT met");
+        std::printf("  dense page, net memory per record constant within +-20 %%: spread %.2f %s\n", it->second.second,
+                    it->second.second <= kSpread ? "met" : "NOT met");
     }
 }
 
@@ -697,11 +694,11 @@ int Main(int argc, char** argv)
 
     std::vector<std::string> workloads;
     if (bQuick)
-        workloads = {"ledger:200", "logo:1",       "logo:200", "dense:112", "dense:1000",
+        workloads = {"ledger:200",  "logo:1",       "logo:200", "dense:112", "dense:1000",
                      "dense:10000", "dense:100000", "text:20",  "object:200"};
     else
-        workloads = {"ledger:200",   "ledger:2000",   "logo:1",   "logo:2000",  "dense:112",  "dense:1000",
-                     "dense:10000", "dense:100000", "dense:1000000", "text:200", "object:200", "object:2000"};
+        workloads = {"ledger:200",  "ledger:2000",  "logo:1",        "logo:2000", "dense:112",  "dense:1000",
+                     "dense:10000", "dense:100000", "dense:1000000", "text:200",  "object:200", "object:2000"};
 
     bool bOwnDir = strDir.empty();
     if (bOwnDir)

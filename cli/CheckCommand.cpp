@@ -67,16 +67,16 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
     CTrialFile trial;
     if (trial.Path().empty()) {
         slot.Finish();
-        report.strErr += "vellpdf: " + strName + ": cannot make a file for the trial write: " +
-                         std::strerror(trial.Errno()) + "\n";
+        report.strErr +=
+            "vellpdf: " + strName + ": cannot make a file for the trial write: " + std::strerror(trial.Errno()) + "\n";
         report.bOk = false;
         return report;
     }
     WriteOutcome outcome = RunWrite(options, passwords, trial.Path(), lines, slot, true);
 
     for (const DroppedLine& dropped : outcome.dropped)
-        report.strOut += strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " +
-                         dropped.strReason + "\n";
+        report.strOut +=
+            strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " + dropped.strReason + "\n";
     const VellPDFToolsResult& result = outcome.result;
     if (!result.nWritten)
         report.strOut +=

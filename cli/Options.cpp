@@ -198,11 +198,31 @@ struct OptionRow {
 const std::vector<OptionRow>& OptionTable()
 {
     static const std::vector<OptionRow> kTable = {
-        {{"-h", "--help"}, {}, ValueKind::Unread, nullptr, "", kBothCommands, nullptr, nullptr,
+        {{"-h", "--help"},
+         {},
+         ValueKind::Unread,
+         nullptr,
+         "",
+         kBothCommands,
+         nullptr,
+         nullptr,
          [](const std::string&, const std::string&, CliOptions&, std::string&) { return CommandLine::Help; }},
-        {{"--version"}, {}, ValueKind::Unread, nullptr, "", kBothCommands, nullptr, nullptr,
+        {{"--version"},
+         {},
+         ValueKind::Unread,
+         nullptr,
+         "",
+         kBothCommands,
+         nullptr,
+         nullptr,
          [](const std::string&, const std::string&, CliOptions&, std::string&) { return CommandLine::Version; }},
-        {{"-o", "--output"}, {}, ValueKind::Needed, "FILE", "a file name", kRender, "writes no PDF file",
+        {{"-o", "--output"},
+         {},
+         ValueKind::Needed,
+         "FILE",
+         "a file name",
+         kRender,
+         "writes no PDF file",
          "the PDF file, for a single INPUT (needed for -);\n"
          "-o - writes the PDF to standard output",
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
@@ -211,20 +231,38 @@ const std::vector<OptionRow>& OptionTable()
              options.strOutput = strValue;
              return CommandLine::Run;
          }},
-        {{"-j", "--jobs"}, {}, ValueKind::Needed, "N", "a number of jobs from 1 to " + std::to_string(kMaxJobs), kBothCommands, nullptr,
+        {{"-j", "--jobs"},
+         {},
+         ValueKind::Needed,
+         "N",
+         "a number of jobs from 1 to " + std::to_string(kMaxJobs),
+         kBothCommands,
+         nullptr,
          "render N inputs at a time (default 1)",
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
              if (!ParseInt(strValue, options.nJobs) || options.nJobs < 1 || options.nJobs > kMaxJobs)
                  return CommandLine::UsageError;
              return CommandLine::Run;
          }},
-        {{"--color"}, {"--colour"}, ValueKind::Flag, nullptr, "", kBothCommands, nullptr,
+        {{"--color"},
+         {"--colour"},
+         ValueKind::Flag,
+         nullptr,
+         "",
+         kBothCommands,
+         nullptr,
          "draw in colour (default: black, white and grey)",
          [](const std::string&, const std::string&, CliOptions& options, std::string&) {
              options.bColor = true;
              return CommandLine::Run;
          }},
-        {{"--encoding"}, {}, ValueKind::Needed, "cp932|utf-8", "cp932 or utf-8", kBothCommands, nullptr,
+        {{"--encoding"},
+         {},
+         ValueKind::Needed,
+         "cp932|utf-8",
+         "cp932 or utf-8",
+         kBothCommands,
+         nullptr,
          "the encoding of INPUT (default cp932); UTF-8 is\n"
          "converted to CP932, and a character that CP932\n"
          "lacks is an error naming its line and column",
@@ -239,13 +277,25 @@ const std::vector<OptionRow>& OptionTable()
              }
              return CommandLine::Run;
          }},
-        {{"--compress"}, {}, ValueKind::Flag, nullptr, "", kBothCommands, nullptr,
+        {{"--compress"},
+         {},
+         ValueKind::Flag,
+         nullptr,
+         "",
+         kBothCommands,
+         nullptr,
          "compress the PDF's streams (Flate)",
          [](const std::string&, const std::string&, CliOptions& options, std::string&) {
              options.bCompress = true;
              return CommandLine::Run;
          }},
-        {{"--encryption"}, {}, ValueKind::Needed, "aes-256|rc4-128", "aes-256 or rc4-128", kBothCommands, nullptr,
+        {{"--encryption"},
+         {},
+         ValueKind::Needed,
+         "aes-256|rc4-128",
+         "aes-256 or rc4-128",
+         kBothCommands,
+         nullptr,
          "how a password encrypts the PDF (default aes-256,\n"
          "through libqpdf; rc4-128 as the file writer does)",
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
@@ -259,16 +309,26 @@ const std::vector<OptionRow>& OptionTable()
              }
              return CommandLine::Run;
          }},
-        {{"--permission"}, {}, ValueKind::Needed, "LIST",
-         "print, copy, edit, edit-all (comma-separated) or a number", kBothCommands, nullptr,
+        {{"--permission"},
+         {},
+         ValueKind::Needed,
+         "LIST",
+         "print, copy, edit, edit-all (comma-separated) or a number",
+         kBothCommands,
+         nullptr,
          "what an encrypted PDF allows: print, copy, edit,\n"
          "edit-all, comma-separated, or libharu's number;\n"
          "without it the library's default applies",
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
              return ParsePermission(strValue, options.nPermission) ? CommandLine::Run : CommandLine::UsageError;
          }},
-        {{"--max-image-bytes"}, {}, ValueKind::Needed, "N",
-         "a size from 1 to 1G bytes (a number, or with K, M or G)", kBothCommands, nullptr,
+        {{"--max-image-bytes"},
+         {},
+         ValueKind::Needed,
+         "N",
+         "a size from 1 to 1G bytes (a number, or with K, M or G)",
+         kBothCommands,
+         nullptr,
          "the largest image file, and the most its decoded\n"
          "pixels may take (default 64M; K, M, G allowed,\n"
          "up to 1G); a larger image fails the write",
@@ -277,7 +337,12 @@ const std::vector<OptionRow>& OptionTable()
                  return CommandLine::UsageError;
              return CommandLine::Run;
          }},
-        {{"--owner-password-file", "--user-password-file"}, {}, ValueKind::Needed, "FILE", "a file name", kBothCommands,
+        {{"--owner-password-file", "--user-password-file"},
+         {},
+         ValueKind::Needed,
+         "FILE",
+         "a file name",
+         kBothCommands,
          nullptr,
          "encrypt the PDF (see --encryption) with the first\n"
          "line of FILE as the owner or user password; or set\n"
@@ -313,8 +378,8 @@ const OptionRow* FindOption(const std::string& strName)
 }
 
 // Reads the option arg, whose name strName is an option of the table.
-CommandLine ReadOption(const OptionRow& option, std::string_view arg, const std::string& strName,
-                       CArgReader& args, CliOptions& options, std::string& strError)
+CommandLine ReadOption(const OptionRow& option, std::string_view arg, const std::string& strName, CArgReader& args,
+                       CliOptions& options, std::string& strError)
 {
     std::string strValue;
     switch (option.value) {

@@ -24,12 +24,12 @@ struct CliOptions {
     std::string strOutput;            // -o; empty: each input's name with .pdf; "-" is standard output
     bool bColor = false;
     Encoding encoding = Encoding::Cp932;
-    int nPermission = -1;             // a VELLPDF_PERMISSION; -1 when not given
+    int nPermission = -1;  // a VELLPDF_PERMISSION; -1 when not given
     std::string strOwnerPasswordFile;
     std::string strUserPasswordFile;
     int nJobs = 1;
-    bool bCompress = false;           // --compress
-    bool bAes256 = true;              // --encryption aes-256 (the default) or rc4-128
+    bool bCompress = false;                 // --compress
+    bool bAes256 = true;                    // --encryption aes-256 (the default) or rc4-128
     unsigned long long nMaxImageBytes = 0;  // --max-image-bytes; 0: the library's default
 };
 

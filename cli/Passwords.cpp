@@ -26,8 +26,8 @@ bool ReadPasswordFile(const std::string& strFile, CString& strPassword, std::str
     if (!bRead) {
         strError = "cannot read the password file " + strName + ": " + std::strerror(nErrno);
     } else if (nBytes > kMaxPasswordFileBytes) {
-        strError = "the password file " + strName + " is larger than 4 KiB (" +
-                   std::to_string(kMaxPasswordFileBytes) + " bytes)";
+        strError = "the password file " + strName + " is larger than 4 KiB (" + std::to_string(kMaxPasswordFileBytes) +
+                   " bytes)";
     } else if (nBytes == 0) {
         strError = "the password file " + strName + " is empty";
     } else {

@@ -36,7 +36,8 @@ bool Overwrites(const std::string& strOutput, const std::string& strFile)
         return false;
     if (strOutput != "-")
         return SameFile(strOutput, strFile);
-    struct stat out {}, file {};
+    struct stat out {
+    }, file{};
     return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(strFile.c_str(), &file) == 0 &&
            out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
@@ -116,8 +117,7 @@ int RunRender(const CliOptions& options)
         outputs.push_back(options.strOutput.empty() ? PdfNameFor(strInput) : options.strOutput);
     }
     std::string strError;
-    if (!CheckOutputs(options.inputs, outputs, {options.strOwnerPasswordFile, options.strUserPasswordFile},
-                      strError))
+    if (!CheckOutputs(options.inputs, outputs, {options.strOwnerPasswordFile, options.strUserPasswordFile}, strError))
         return UsageError(strError);
     Passwords passwords;
     int nStatus = kExitOk;

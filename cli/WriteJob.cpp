@@ -29,15 +29,22 @@ struct FailingValue {
 };
 
 const FailingValue kFailingValues[] = {
-    {"\x81\xa1Page", 0x1054,
-     "a page height or width outside 3 to 14400 points (10.6 to 50800 tenths of a millimetre)"},
-    {"\x81\x9f" "Box", 0x1056, "a shade outside 0 to 100 in monochrome output"},
-    {"\x81\x9f" "Circle", 0x1056, "an arc of 360 degrees or more, or an angle beyond 1000000 degrees"},
-    {"\x81\x9f" "String", 0x1050,
-     "a size of 0 or less, or above 600 points (21166 hundredths of a millimetre)"},
-    {"\x81\x9f" "String", 0x1039, "a height or width percentage of 0"},
-    {"\x81\x9f" "String", 0x1056,
-     "a character spacing outside -30 to 300 points (the pitch against the size, in horizontal writing)"},
+    {"\x81\xa1Page", 0x1054, "a page height or width outside 3 to 14400 points (10.6 to 50800 tenths of a millimetre)"},
+    {"\x81\x9f"
+     "Box",
+     0x1056, "a shade outside 0 to 100 in monochrome output"},
+    {"\x81\x9f"
+     "Circle",
+     0x1056, "an arc of 360 degrees or more, or an angle beyond 1000000 degrees"},
+    {"\x81\x9f"
+     "String",
+     0x1050, "a size of 0 or less, or above 600 points (21166 hundredths of a millimetre)"},
+    {"\x81\x9f"
+     "String",
+     0x1039, "a height or width percentage of 0"},
+    {"\x81\x9f"
+     "String",
+     0x1056, "a character spacing outside -30 to 300 points (the pitch against the size, in horizontal writing)"},
 };
 
 // The first token of a line: its record keyword.
@@ -172,8 +179,7 @@ std::string OutputDisplayName(const std::string& strOutput)
 }
 
 std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
-                                 const std::string& strInputName, const std::string& strOutputName,
-                                 FailureForm form)
+                                 const std::string& strInputName, const std::string& strOutputName, FailureForm form)
 {
     const std::string strCode(result.pszCode);
     const std::string strMessage = Cp932ToUtf8(result.pszMessage);

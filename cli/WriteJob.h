@@ -80,8 +80,7 @@ enum class FailureForm {
 // fails: WHY". WHY is the reason an image cannot be drawn, else libharu's
 // error, or the code and message of the failure when it was not libharu's.
 std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
-                                 const std::string& strInputName, const std::string& strOutputName,
-                                 FailureForm form);
+                                 const std::string& strInputName, const std::string& strOutputName, FailureForm form);
 
 }  // namespace vellcli
 

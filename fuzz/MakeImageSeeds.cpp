@@ -49,10 +49,14 @@ int main(int argc, char** argv)
         bool interlaced;
         bool transparency;
     } pngs[] = {
-        {"png-grey1", PngColour::Grey, 1, false, false},     {"png-grey4-key", PngColour::Grey, 4, false, true},
-        {"png-grey16", PngColour::Grey, 16, true, false},    {"png-grey-alpha", PngColour::GreyAlpha, 8, false, false},
-        {"png-rgb", PngColour::Rgb, 8, false, false},        {"png-rgb16-key", PngColour::Rgb, 16, false, true},
-        {"png-rgba16", PngColour::Rgba, 16, true, false},    {"png-palette2", PngColour::Palette, 2, false, false},
+        {"png-grey1", PngColour::Grey, 1, false, false},
+        {"png-grey4-key", PngColour::Grey, 4, false, true},
+        {"png-grey16", PngColour::Grey, 16, true, false},
+        {"png-grey-alpha", PngColour::GreyAlpha, 8, false, false},
+        {"png-rgb", PngColour::Rgb, 8, false, false},
+        {"png-rgb16-key", PngColour::Rgb, 16, false, true},
+        {"png-rgba16", PngColour::Rgba, 16, true, false},
+        {"png-palette2", PngColour::Palette, 2, false, false},
         {"png-palette-trns", PngColour::Palette, 8, true, true},
     };
     for (const PngSeed& seed : pngs) {

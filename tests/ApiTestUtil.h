@@ -31,8 +31,8 @@ inline ::testing::AssertionResult HasReport(const CVellBaseClass& obj, const Rep
     std::string got = std::string(info.module.GetString()) + " / " + info.source.GetString() + " / " +
                       std::to_string(info.line) + " / " + info.code.GetString() + " / " +
                       Utf8(info.message.GetString());
-    std::string want = std::string("VellPDF / ") + r.source + " / " + std::to_string(r.line) + " / " + r.code +
-                       " / " + r.messageUtf8;
+    std::string want =
+        std::string("VellPDF / ") + r.source + " / " + std::to_string(r.line) + " / " + r.code + " / " + r.messageUtf8;
     if (got == want)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "report is [" << got << "], expected [" << want << "]";

@@ -19,10 +19,10 @@ const std::vector<std::vector<std::string>> kRecords = {
     {"■Page", "A4Y", "2970", "2100", "表紙"},
     {"◆Line", "1000", "2000", "5000", "2000", "PRN_DOUBLE", "PRN_THIN", "255"},
     {"◆Box", "1000", "2000", "5000", "6000", "PRN_SOLID", "PRN_MIDDLE", "0", "255", "30"},
-    {"◆Circle", "0", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_DOT", "PRN_THICK", "0", "0", "0",
-     "0", "0"},
-    {"◆String", "ＭＳ ゴシック", "128", "PRN_FIX_FONT", "500", "PRN_HIGH", "100", "100", "PRN_HORIZONTAL",
-     "250", "0", "1000", "2000", "請求書 ABC ｱｲｳ"},
+    {"◆Circle", "0", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_DOT", "PRN_THICK", "0", "0", "0", "0",
+     "0"},
+    {"◆String", "ＭＳ ゴシック", "128", "PRN_FIX_FONT", "500", "PRN_HIGH", "100", "100", "PRN_HORIZONTAL", "250", "0",
+     "1000", "2000", "請求書 ABC ｱｲｳ"},
     {"◆BMPImage", "missing image.jpg", "1000", "2000", "3000", "1500"},
 };
 
@@ -50,7 +50,9 @@ std::vector<std::string> BadValues()
         high += static_cast<char>(c);
     values.push_back("1" + control);
     values.push_back(high);
-    values.push_back(std::string("12\0" "34", 5));
+    values.push_back(std::string("12\0"
+                                 "34",
+                                 5));
     values.push_back("\x81");
     values.push_back("A\x81");
     values.push_back("\xe0");
@@ -91,8 +93,8 @@ TEST(BadInput, EveryFieldOfEveryRecord)
                 cp932Fields[field] = values[v];
                 std::string line = Join(cp932Fields);
                 bool isPage = record[0] == "■Page" || record[0] == "■Document";
-                std::vector<std::string> lines = isPage ? std::vector<std::string>{line, page}
-                                                        : std::vector<std::string>{page, line};
+                std::vector<std::string> lines =
+                    isPage ? std::vector<std::string>{line, page} : std::vector<std::string>{page, line};
                 ExpectOrderly(lines, dir.file("bad.pdf"),
                               record[0] + " field " + std::to_string(field + 1) + " value " + std::to_string(v));
             }

@@ -20,8 +20,8 @@
 
 namespace {
 
-using vtest::Create;
 using vtest::Cp932;
+using vtest::Create;
 using vtest::HasReport;
 using vtest::PdfFile;
 using vtest::Report;
@@ -105,10 +105,10 @@ TEST(DocumentLines, ElementLinesCarryTheFixedStyleAndTheStoredValues)
         "◆Box\t100\t200\t300\t400\tPRN_SOLID\tPRN_MIDDLE\t0\t0\t0",
         "◆Box\t2147483647\t-2147483648\t3\t4\tPRN_SOLID\tPRN_THICK\t0\t0\t100",
         "500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t1000\t2000\tABCあいう",
-        "7\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t3\t0\t1\t2\tx",      // half the size, truncated
-        "-7\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t-3\t0\t1\t2\tx",    // toward zero
+        "7\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t3\t0\t1\t2\tx",    // half the size, truncated
+        "-7\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t-3\t0\t1\t2\tx",  // toward zero
         "-2147483648\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t-1073741824\t0\t1\t2\tx",
-        "350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0\t1\t2\t",   // ends with the tab
+        "350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0\t1\t2\t",          // ends with the tab
         "350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0\t1\t2\t請求\t書",  // fifteen fields
     };
     LineMaker doc;
@@ -233,9 +233,9 @@ TEST_F(DocumentWriteTest, PdfEqualsTheFileWritersFromTheSameLines)
     EXPECT_TRUE(vtest::HasNoReport(*sample.doc));
 
     auto writer = Create<CVellPDFFileWriter1>(CIDPDF_FILEWRITER);
-    ASSERT_EQ(writer->Write(0, dir.file("ref.pdf").c_str(), vtest::Lines(sample.lines), VELLPDF_PERMISSION_DEFAULT,
-                            "", ""),
-              1);
+    ASSERT_EQ(
+        writer->Write(0, dir.file("ref.pdf").c_str(), vtest::Lines(sample.lines), VELLPDF_PERMISSION_DEFAULT, "", ""),
+        1);
 
     PdfFile got(dir.file("doc.pdf"));
     PdfFile want(dir.file("ref.pdf"));

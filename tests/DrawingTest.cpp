@@ -166,23 +166,23 @@ TEST_F(DrawingTest, LinesDrawTheirPenThenOnePathAndOneStroke)
         // first, stroked together.
         {kMono, Rec({"◆Line", "1000", "2000", "5000", "2000", "PRN_DOUBLE", "PRN_THIN", "0"}),
          Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {Pt(1000), Y(1970)}), O("l", {Pt(5000), Y(1970)}),
-                                                      O("m", {Pt(1000), Y(2030)}), O("l", {Pt(5000), Y(2030)}),
-                                                      O("S")}},
+                                                       O("m", {Pt(1000), Y(2030)}), O("l", {Pt(5000), Y(2030)}),
+                                                       O("S")}},
         // Vertical: 0.3 mm left and right of the given x.
         {kMono, Rec({"◆Line", "3000", "1000", "3000", "4000", "PRN_DOUBLE", "PRN_MIDDLE", "0"}),
          Pen(0, 0, 0, kMiddle, kSolid) + std::vector<Op>{O("m", {Pt(2970), Y(1000)}), O("l", {Pt(2970), Y(4000)}),
-                                                        O("m", {Pt(3030), Y(1000)}), O("l", {Pt(3030), Y(4000)}),
-                                                        O("S")}},
+                                                         O("m", {Pt(3030), Y(1000)}), O("l", {Pt(3030), Y(4000)}),
+                                                         O("S")}},
         // Slanted: one solid line.
         {kMono, Rec({"◆Line", "1000", "1000", "2000", "3000", "PRN_DOUBLE", "PRN_THIN", "0"}),
-         Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {Pt(1000), Y(1000)}), O("l", {Pt(2000), Y(3000)}),
-                                                      O("S")}},
+         Pen(0, 0, 0, kThin, kSolid) +
+             std::vector<Op>{O("m", {Pt(1000), Y(1000)}), O("l", {Pt(2000), Y(3000)}), O("S")}},
         // Zero length counts as horizontal: two zero-length segments 0.6 mm
         // apart.
         {kMono, Rec({"◆Line", "2000", "2000", "2000", "2000", "PRN_DOUBLE", "PRN_THIN", "0"}),
          Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {Pt(2000), Y(1970)}), O("l", {Pt(2000), Y(1970)}),
-                                                      O("m", {Pt(2000), Y(2030)}), O("l", {Pt(2000), Y(2030)}),
-                                                      O("S")}},
+                                                       O("m", {Pt(2000), Y(2030)}), O("l", {Pt(2000), Y(2030)}),
+                                                       O("S")}},
         // Colour only in colour mode; the top byte of a colour is ignored.
         {kColor, Rec({"◆Line", "0", "0", "100", "100", "PRN_SOLID", "PRN_THICK", "255"}),
          Pen(1, 0, 0, kThick, kSolid) + std::vector<Op>{O("m", {0, Y(0)}), O("l", {Pt(100), Y(100)}), O("S")}},
@@ -208,8 +208,7 @@ TEST_F(DrawingTest, LinesDrawTheirPenThenOnePathAndOneStroke)
         // Blanks separate fields as tabs do; text that is no number reads 0;
         // text behind the eighth field is ignored; decimals count.
         {kMono, "  ◆Line 1000.5  x 2000 -50\tPRN_SOLID PRN_THIN 0 extra",
-         Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {Pt(1000.5), Y(0)}), O("l", {Pt(2000), Y(-50)}),
-                                                      O("S")}},
+         Pen(0, 0, 0, kThin, kSolid) + std::vector<Op>{O("m", {Pt(1000.5), Y(0)}), O("l", {Pt(2000), Y(-50)}), O("S")}},
         // Only decimal forms are numbers: words such as inf and nan read 0,
         // and so does a value too small for single precision.
         {kMono, Rec({"◆Line", "inf", "2000", "5000", "NaN", "PRN_SOLID", "PRN_THIN", "0"}),
@@ -242,48 +241,55 @@ TEST_F(DrawingTest, BoxesDrawWidthColoursDashRectangleAndPaint)
         {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THICK", "255", "255", "0"}), {}},
         {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THICK", "255", "255", "-0"}), {}},
         // Frame only: no fill colour, a stroke.
-        {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_MIDDLE", "255", "65280", "0"}),
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_MIDDLE", "255", "65280", "0"}),
          {O("w", {kMiddle}), O("RG", {1, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("S")}},
         // Fill only: grey by the shade in monochrome mode, the fill colour in
         // colour mode.
-        {kMono, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "255", "65280", "30"}),
+        {kMono,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "255", "65280", "30"}),
          {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0.7}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
-        {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "255", "65280", "30"}),
-         {O("w", {kThin}), O("RG", {1, 0, 0}), O("rg", {0, 1, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000),
-          O("f")}},
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "255", "65280", "30"}),
+         {O("w", {kThin}), O("RG", {1, 0, 0}), O("rg", {0, 1, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
         // Fill and frame in one operation.
-        {kMono, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "30"}),
+        {kMono,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "30"}),
          {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0.7}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
-        {kMono, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16777215", "100"}),
+        {kMono,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16777215", "100"}),
          {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
-        {kMono, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "25"}),
+        {kMono,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "25"}),
          {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0.75}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
         // In colour mode the size of the shade does not matter, 150 included.
-        {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16711680", "1"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000),
-          O("B")}},
-        {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16711680", "100"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000),
-          O("B")}},
-        {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "150"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000),
-          O("B")}},
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16711680", "1"}),
+         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16711680", "100"}),
+         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "150"}),
+         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
         // The first corner is the top-left corner, wherever the second lies.
-        {kMono, Rec({"◆Box", "5000", "5000", "1000", "1000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(5000), Y(9000), Pt(4000), Pt(4000)}),
-          O("S")}},
-        {kMono, Rec({"◆Box", "1000", "5000", "5000", "1000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(1000), Y(9000), Pt(4000), Pt(4000)}),
-          O("S")}},
+        {kMono,
+         Rec({"◆Box", "5000", "5000", "1000", "1000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
+         {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(5000), Y(9000), Pt(4000), Pt(4000)}), O("S")}},
+        {kMono,
+         Rec({"◆Box", "1000", "5000", "5000", "1000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
+         {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(1000), Y(9000), Pt(4000), Pt(4000)}), O("S")}},
         // Width 0: a vertical line.
-        {kMono, Rec({"◆Box", "3000", "1000", "3000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
+        {kMono,
+         Rec({"◆Box", "3000", "1000", "3000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
          {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(3000), Y(2000), 0, Pt(1000)}), O("S")}},
         // No double frame; dotted frames.
-        {kMono, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_DOUBLE", "PRN_THICK", "0", "0", "0"}),
+        {kMono,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_DOUBLE", "PRN_THICK", "0", "0", "0"}),
          {O("w", {kThick}), O("RG", {0, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("S")}},
-        {kColor, Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_DOT_BIG", "PRN_THIN", "65280", "0", "50"}),
-         {O("w", {kThin}), O("RG", {0, 1, 0}), O("rg", {0, 0, 0}), Dash("[ 2 ]"), Re(1000, 1000, 2000, 2000),
-          O("B")}},
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_DOT_BIG", "PRN_THIN", "65280", "0", "50"}),
+         {O("w", {kThin}), O("RG", {0, 1, 0}), O("rg", {0, 0, 0}), Dash("[ 2 ]"), Re(1000, 1000, 2000, 2000), O("B")}},
     };
     for (const Case& c : cases)
         ExpectOps(Content(c.mode, {c.record}), c.ops, c.record);
@@ -354,10 +360,14 @@ TEST_F(DrawingTest, CirclesDrawWholeCirclesEllipsesAndArcs)
         // whatever the angles.
         {Circle("0", "90", "PRN_CIRCLE", "PRN_SOLID", "1000", "500"),
          "RG w d m c c c c S",
-         {{3, {kCx - kR, kCy}}, {4, {kCx, kCy + Pt(500)}}, {5, {kCx + kR, kCy}}, {6, {kCx, kCy - Pt(500)}},
+         {{3, {kCx - kR, kCy}},
+          {4, {kCx, kCy + Pt(500)}},
+          {5, {kCx + kR, kCy}},
+          {6, {kCx, kCy - Pt(500)}},
           {7, {kCx - kR, kCy}}}},
         // Equal radii and a span of 0 or 360: a whole circle.
-        {Circle("0", "0", "PRN_CIRCLE"), "RG w d m c c c c S",
+        {Circle("0", "0", "PRN_CIRCLE"),
+         "RG w d m c c c c S",
          {{3, left}, {4, top}, {5, right}, {6, bottom}, {7, left}}},
         {Circle("0", "360", "PRN_CIRCLE"), "RG w d m c c c c S", {{3, left}, {5, right}}},
         {Circle("30", "390", "PRN_CIRCLE"), "RG w d m c c c c S", {{3, left}, {5, right}}},
@@ -376,8 +386,7 @@ TEST_F(DrawingTest, CirclesDrawWholeCirclesEllipsesAndArcs)
         // Equal angles: no arc, but the line.
         {Circle("45", "45", "PRN_CHORD"), "RG w d m l S", {{3, p1}, {4, p2}}},
         // A sector: the arc, then point 1 to the centre to point 2.
-        {Circle("0", "90", "PRN_ARC"), "RG w d m c m l l S",
-         {{3, left}, {4, top}, {5, p1}, {6, centre}, {7, p2}}},
+        {Circle("0", "90", "PRN_ARC"), "RG w d m c m l l S", {{3, left}, {4, top}, {5, p1}, {6, centre}, {7, p2}}},
         // A kind that is none of the three: the pen and nothing else.
         {Circle("0", "90", "PRN_PIE"), "RG w d", {}},
         {Circle("0", "90", "prn_circle"), "RG w d", {}},
@@ -449,13 +458,13 @@ TEST_F(DrawingTest, HugeAndTinyLengthsStayWithinThePdf)
 {
     // libharu writes coordinates beyond its limit as the limit; the page must
     // still read cleanly.
-    std::vector<PdfOp> ops = Content(
-        kColor, {Rec({"◆Line", "-1e38", "1e38", "1e38", "-1e38", "PRN_DOUBLE", "PRN_THIN", "0"}),
-                 Rec({"◆Box", "-1e38", "-1e38", "1e38", "1e38", "PRN_SOLID", "PRN_THIN", "0", "0", "1"}),
-                 Circle("0", "90", "PRN_ARC", "PRN_SOLID", "1e38", "1e38"),
-                 Circle("0", "90", "PRN_CIRCLE", "PRN_SOLID", "1e-40", "1e-40"),
-                 Rec({"◆Circle", "0", "0", "PRN_CIRCLE", "1e38", "1e-3", "-1e38", "1e38", "PRN_SOLID", "PRN_THIN",
-                      "0", "0", "0", "0", "0"})});
+    std::vector<PdfOp> ops =
+        Content(kColor, {Rec({"◆Line", "-1e38", "1e38", "1e38", "-1e38", "PRN_DOUBLE", "PRN_THIN", "0"}),
+                         Rec({"◆Box", "-1e38", "-1e38", "1e38", "1e38", "PRN_SOLID", "PRN_THIN", "0", "0", "1"}),
+                         Circle("0", "90", "PRN_ARC", "PRN_SOLID", "1e38", "1e38"),
+                         Circle("0", "90", "PRN_CIRCLE", "PRN_SOLID", "1e-40", "1e-40"),
+                         Rec({"◆Circle", "0", "0", "PRN_CIRCLE", "1e38", "1e-3", "-1e38", "1e38", "PRN_SOLID",
+                              "PRN_THIN", "0", "0", "0", "0", "0"})});
     EXPECT_FALSE(ops.empty());
     for (const PdfOp& op : ops) {
         for (std::size_t i = 0; i < op.operands.size(); ++i) {

@@ -63,9 +63,9 @@ TEST(Elements, CoordinatesAreStoredUnchecked)
     struct Case {
         int x1, y1, x2, y2;
     } cases[] = {
-        {5000, 2000, 1000, 2000},        // points in any order
-        {-10, -20, -30, -40},            // negative
-        {700, 700, 700, 700},            // zero length
+        {5000, 2000, 1000, 2000},  // points in any order
+        {-10, -20, -30, -40},      // negative
+        {700, 700, 700, 700},      // zero length
         {INT_MIN, INT_MAX, INT_MAX, INT_MIN},
     };
     auto line = Create<CVellPDFLine1>(CIDPDF_LINE);
@@ -129,10 +129,10 @@ TEST(Elements, RejectedArgumentsAreReportedAndChangeNothing)
         int shade;
         const Report& report;
     } boxCases[] = {
-        {3, 50, kBoxWidthReport},       {-1, 0, kBoxWidthReport},
-        {5, 200, kBoxWidthReport},      // the width is checked first: one report only
-        {0, 101, kBoxShadeReport},      {2, -1, kBoxShadeReport},
-        {1, INT_MIN, kBoxShadeReport},  {1, INT_MAX, kBoxShadeReport},
+        {3, 50, kBoxWidthReport},      {-1, 0, kBoxWidthReport},
+        {5, 200, kBoxWidthReport},  // the width is checked first: one report only
+        {0, 101, kBoxShadeReport},     {2, -1, kBoxShadeReport},
+        {1, INT_MIN, kBoxShadeReport}, {1, INT_MAX, kBoxShadeReport},
     };
     for (const BoxCase& c : boxCases) {
         auto box = Create<CVellPDFBox1>(CIDPDF_BOX);

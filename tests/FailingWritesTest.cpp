@@ -76,10 +76,20 @@ TEST(FailingWrites, LeaveDescriptorsAndExistingFilesAlone)
         manyPages.push_back(page);
 
     const FailureKind kinds[] = {
-        {"missing image", {page, "◆BMPImage\t" + dir.file("missing.jpg") + "\t0\t0\t100\t100"}, "out.pdf", "", "",
-         "EVP010", false},
-        {"non-JPEG image", {page, "◆BMPImage\t" + dir.file("not-a-jpeg.jpg") + "\t0\t0\t100\t100"}, "out.pdf", "",
-         "", "EVP020", false},
+        {"missing image",
+         {page, "◆BMPImage\t" + dir.file("missing.jpg") + "\t0\t0\t100\t100"},
+         "out.pdf",
+         "",
+         "",
+         "EVP010",
+         false},
+        {"non-JPEG image",
+         {page, "◆BMPImage\t" + dir.file("not-a-jpeg.jpg") + "\t0\t0\t100\t100"},
+         "out.pdf",
+         "",
+         "",
+         "EVP020",
+         false},
         {"refused passwords", {page}, "out.pdf", "same", "same", "EVP020", false},
         {"bad page size", {"■Page\tA4Y\t2970\t0"}, "out.pdf", "", "", "EVP020", false},
         {"missing folder", {page}, "no/such/folder/out.pdf", "", "", "EVP010", false},
@@ -109,8 +119,8 @@ TEST(FailingWrites, LeaveDescriptorsAndExistingFilesAlone)
         {
             FileSizeLimit limit(kind.fullDisk ? 8192 : RLIM_INFINITY);
             for (int i = 0; i < kRounds; ++i)
-                failures += writer->Write(0, target.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, kind.owner,
-                                          kind.user) == 0;
+                failures +=
+                    writer->Write(0, target.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, kind.owner, kind.user) == 0;
         }
         int fdsAfter = OpenDescriptors();
         size_t heapAfter = mallinfo2().uordblks;
@@ -118,8 +128,8 @@ TEST(FailingWrites, LeaveDescriptorsAndExistingFilesAlone)
         EXPECT_EQ(failures, kRounds) << kind.name;
         EXPECT_EQ(fdsAfter, fdsBefore) << kind.name;
         EXPECT_EQ(vtest::ReadFile(dir.file("out.pdf")), before) << kind.name;
-        std::printf("%-18s %d failed writes: descriptors %d -> %d, heap in use %zu -> %zu bytes\n", kind.name,
-                    kRounds, fdsBefore, fdsAfter, heapBefore, heapAfter);
+        std::printf("%-18s %d failed writes: descriptors %d -> %d, heap in use %zu -> %zu bytes\n", kind.name, kRounds,
+                    fdsBefore, fdsAfter, heapBefore, heapAfter);
     }
     // Nothing but the files the test made is left in the folder.
     std::vector<std::string> names;

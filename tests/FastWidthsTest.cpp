@@ -38,8 +38,8 @@ const FontCase kRendererFonts[] = {
 
 // Every Japanese font and encoding libharu has: other lead and trail bytes
 // (EUC), proportional widths.
-const char* const kJapaneseFonts[] = {"MS-Gothic", "MS-Mincho", "MS-PGothic", "MS-PMincho", "MS-Gothic,Bold",
-                                      "MS-Mincho,Italic", "MS-PGothic,BoldItalic"};
+const char* const kJapaneseFonts[] = {"MS-Gothic",      "MS-Mincho",        "MS-PGothic",           "MS-PMincho",
+                                      "MS-Gothic,Bold", "MS-Mincho,Italic", "MS-PGothic,BoldItalic"};
 const char* const kJapaneseEncodings[] = {"90ms-RKSJ-H", "90ms-RKSJ-V", "90msp-RKSJ-H", "EUC-H", "EUC-V"};
 
 // A libharu document with the Japanese fonts and encodings.
@@ -129,7 +129,9 @@ const std::string kCornerCases[] = {
     "   ",
     std::string("\x00", 1),
     std::string("A\x00", 2),
-    std::string("\x00" "A", 2),
+    std::string("\x00"
+                "A",
+                2),
     "\t\n\f\r",
     "A\tB\nC\fD\rE F",
     "\x0B\x1F\x7F",
@@ -161,10 +163,10 @@ const std::string kCornerCases[] = {
     "\xA4\xA4\xA4",
     "\xE0\x40\xFC\xFC",
     // Double-byte and half-width text.
-    "\x90\xbf\x8b\x81\x8f\x91 No.123",    // 請求書 No.123
+    "\x90\xbf\x8b\x81\x8f\x91 No.123",        // 請求書 No.123
     "\x82\xa0\x82\xa2\x82\xa4 \xb1\xb2\xb3",  // あいう ｱｲｳ
     "\xa4\xa2\xa4\xa4 \x8e\xb1\x8e\xb2",      // EUC あい ｱｲ
-    "\x81\x40\x81\x40",                        // ideographic spaces
+    "\x81\x40\x81\x40",                       // ideographic spaces
     "\x80\xA0\xFD\xFE\xFF",
 };
 
@@ -423,7 +425,8 @@ TEST(FastWidths, TheRenderersFontsMeasureThroughTheTable)
         for (const FontCase& c : kRendererFonts) {
             SCOPED_TRACE(std::string(c.font) + " " + c.encoding + (bDisabled ? " disabled" : ""));
             const HPDF_Font_TextWidths_Func pfnLibharu = Attr(plain.Font(c))->text_width_fn;
-            const HPDF_Font_TextWidths_Func pfn = Attr(doc.GetFonts().Get(c.font, c.encoding).GetHandle())->text_width_fn;
+            const HPDF_Font_TextWidths_Func pfn =
+                Attr(doc.GetFonts().Get(c.font, c.encoding).GetHandle())->text_width_fn;
             EXPECT_EQ(pfn == pfnLibharu, bDisabled);
         }
     }

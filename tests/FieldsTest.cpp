@@ -151,8 +151,8 @@ TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
         {"-1e39", false, 0.0f},
         {"1e400", false, 0.0f},
         {"1e5000", false, 0.0f},
-        {"100000e-4995", true, 0.0f},  // 1e-4990, its digits first
-        {std::string(400, '9') + "e-50", false, 0.0f},  // 1e350
+        {"100000e-4995", true, 0.0f},                         // 1e-4990, its digits first
+        {std::string(400, '9') + "e-50", false, 0.0f},        // 1e350
         {"0." + std::string(400, '0') + "1e50", true, 0.0f},  // 1e-351
         {"1e99999999999999999999", false, 0.0f},
         {"1234567890123456789012345678901234567890", false, 0.0f},
@@ -186,9 +186,14 @@ TEST(FieldNumbers, ReadIntegerLikeAtolWith32Bits)
         const char* field;
         int32_t value;
     } cases[] = {
-        {"255", 255},        {"-1", -1},          {"+7", 7},
-        {"12abc", 12},       {"abc", 0},          {"--1", 0},
-        {"1.9", 1},          {"16777215", 16777215},
+        {"255", 255},
+        {"-1", -1},
+        {"+7", 7},
+        {"12abc", 12},
+        {"abc", 0},
+        {"--1", 0},
+        {"1.9", 1},
+        {"16777215", 16777215},
         {"99999999999", INT32_MAX},
         {"-99999999999", INT32_MIN},
         {"-2147483648", INT32_MIN},
@@ -222,11 +227,11 @@ TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
         {"a b", "\t", {"a b"}},
         {"a\tb", "", {}},
         {"a\tb", "\t\t", {}},
-        {"a\x81", "\x81", {}},                          // a lead byte cannot delimit
-        {"\x83\x5c\x5c", "\\", {"\x83\x5c", ""}},       // ソ then a backslash
+        {"a\x81", "\x81", {}},                     // a lead byte cannot delimit
+        {"\x83\x5c\x5c", "\\", {"\x83\x5c", ""}},  // ソ then a backslash
         {"\x95\x5c\t\x8e\x86", "\t", {"\x95\x5c", "\x8e\x86"}},
-        {"a\t\x81", "\t", {"a", "\x81"}},               // a cut-off character stays
-        {"\x81\tb", "\t", {"\x81\tb"}},                 // the byte after a lead byte is its own
+        {"a\t\x81", "\t", {"a", "\x81"}},  // a cut-off character stays
+        {"\x81\tb", "\t", {"\x81\tb"}},    // the byte after a lead byte is its own
         {"\x81\t", "\t", {"\x81\t"}},
         {"\t", "\t", {"", ""}},
     };

@@ -37,8 +37,8 @@ protected:
 
     int Write(const std::string& path, const char* owner = "", const char* user = "")
     {
-        return writer->Write(1, path.c_str(), vtest::Lines({"■Page\tA4Y\t2970\t2100\t表紙"}),
-                             VELLPDF_PERMISSION_PRINT, owner, user);
+        return writer->Write(1, path.c_str(), vtest::Lines({"■Page\tA4Y\t2970\t2100\t表紙"}), VELLPDF_PERMISSION_PRINT,
+                             owner, user);
     }
 
     void ExpectError(long line, const char* code, const char* message)
@@ -72,13 +72,15 @@ TEST_F(FileWriterTest, OtherFailuresAreEvp020AtLine32)
     ExpectError(32, "EVP020", kFatalMessage);
 
     // Page sizes libharu refuses, those too large for single precision too.
-    for (const char* page : {"■Page	A4X	0	2970", "■Page	A4X	1e40	2970", "■Page	A4X	2100	-1e39",
-                             "■Page	A4X	3e38	2970"}) {
+    for (const char* page : {"■Page	A4X	0	2970", "■Page	A4X	1e40	2970",
+                             "■Page	A4X	2100	-1e39", "■Page	A4X	3e38	2970"}) {
         EXPECT_EQ(Write(dir.file("missing/out.pdf")), 0);  // EVP010 first: each failure records its own
-        EXPECT_EQ(writer->Write(0, dir.file("out.pdf").c_str(),
-                                vtest::Lines({page, "◆Line	0	0	100	100	PRN_SOLID	PRN_THIN	0"}),
-                                VELLPDF_PERMISSION_DEFAULT, "", ""),
-                  0)
+        EXPECT_EQ(
+            writer->Write(
+                0, dir.file("out.pdf").c_str(),
+                vtest::Lines({page, "◆Line	0	0	100	100	PRN_SOLID	PRN_THIN	0"}),
+                VELLPDF_PERMISSION_DEFAULT, "", ""),
+            0)
             << page;
         ExpectError(32, "EVP020", kFatalMessage);
         EXPECT_FALSE(vtest::FileExists(dir.file("out.pdf"))) << page;

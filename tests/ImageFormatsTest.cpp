@@ -116,26 +116,24 @@ std::vector<FormatCase> Cases()
     };
 
     cases.push_back({"jpeg-rgb.img", JpegFile(kSide, kSide, JpegColour::Rgb, false, Colours()), kOpaque, 16, false});
-    cases.push_back({"jpeg-progressive.img", JpegFile(kSide, kSide, JpegColour::Rgb, true, Colours()), kOpaque, 16,
-                     false});
+    cases.push_back(
+        {"jpeg-progressive.img", JpegFile(kSide, kSide, JpegColour::Rgb, true, Colours()), kOpaque, 16, false});
     cases.push_back({"jpeg-grey.img", JpegFile(kSide, kSide, JpegColour::Grey, true, Greys()), kGreys, 8, false});
     // Viewers convert CMYK by formulas of their own (poppler draws full cyan
     // and magenta as 46 49 145): near enough to tell inverted ink apart,
     // which is off by 255.
-    cases.push_back({"jpeg-cmyk.img", JpegFile(kSide, kSide, JpegColour::Cmyk, false, Colours()), kOpaque, 120,
-                     false});
+    cases.push_back({"jpeg-cmyk.img", JpegFile(kSide, kSide, JpegColour::Cmyk, false, Colours()), kOpaque, 120, false});
 
     cases.push_back({"png-rgb.img", PngFile(kSide, kSide, png(PngColour::Rgb, 8), Colours()), kOpaque, 2, false});
     cases.push_back({"png-rgb16.img", PngFile(kSide, kSide, png(PngColour::Rgb, 16), Colours()), kOpaque, 2, false});
-    cases.push_back({"png-rgba.img", PngFile(kSide, kSide, png(PngColour::Rgba, 8), ColoursWithAlpha()), kBlended, 3,
-                     true});
-    cases.push_back({"png-rgba16-interlaced.img", PngFile(kSide, kSide, png(PngColour::Rgba, 16, true),
-                                                          ColoursWithAlpha()),
-                     kBlended, 3, true});
-    cases.push_back({"png-rgb-interlaced.img", PngFile(kSide, kSide, png(PngColour::Rgb, 8, true), Colours()),
-                     kOpaque, 2, false});
-    cases.push_back({"png-rgb-key.img", PngFile(kSide, kSide, png(PngColour::Rgb, 8, false, true), Colours()), kKeyed,
-                     2, true});
+    cases.push_back(
+        {"png-rgba.img", PngFile(kSide, kSide, png(PngColour::Rgba, 8), ColoursWithAlpha()), kBlended, 3, true});
+    cases.push_back({"png-rgba16-interlaced.img",
+                     PngFile(kSide, kSide, png(PngColour::Rgba, 16, true), ColoursWithAlpha()), kBlended, 3, true});
+    cases.push_back(
+        {"png-rgb-interlaced.img", PngFile(kSide, kSide, png(PngColour::Rgb, 8, true), Colours()), kOpaque, 2, false});
+    cases.push_back(
+        {"png-rgb-key.img", PngFile(kSide, kSide, png(PngColour::Rgb, 8, false, true), Colours()), kKeyed, 2, true});
     for (int depth : {2, 4, 8, 16})
         cases.push_back({"png-grey" + std::to_string(depth) + ".img",
                          PngFile(kSide, kSide, png(PngColour::Grey, depth), Greys()), kGreys, 2, false});
@@ -150,9 +148,9 @@ std::vector<FormatCase> Cases()
     for (int depth : {2, 4, 8})
         cases.push_back({"png-palette" + std::to_string(depth) + ".img",
                          PngFile(kSide, kSide, png(PngColour::Palette, depth), Colours()), kOpaque, 2, false});
-    cases.push_back({"png-palette-alpha.img", PngFile(kSide, kSide, png(PngColour::Palette, 4, true, true),
-                                                      ColoursWithAlpha()),
-                     kBlended, 3, true});
+    cases.push_back({"png-palette-alpha.img",
+                     PngFile(kSide, kSide, png(PngColour::Palette, 4, true, true), ColoursWithAlpha()), kBlended, 3,
+                     true});
 
     // BMP: 16-bit samples have 5 or 6 bits per colour.
     cases.push_back({"bmp24.img", BmpFile(kSide, kSide, bmp(24), Colours()), kOpaque, 0, false});
@@ -160,8 +158,8 @@ std::vector<FormatCase> Cases()
     cases.push_back({"bmp24-os2.img", BmpFile(kSide, kSide, bmp(24, false, 12), Colours()), kOpaque, 0, false});
     cases.push_back({"bmp8-os2.img", BmpFile(kSide, kSide, bmp(8, false, 12), Colours()), kOpaque, 0, false});
     for (int bits : {4, 8})
-        cases.push_back({"bmp" + std::to_string(bits) + ".img", BmpFile(kSide, kSide, bmp(bits), Colours()), kOpaque,
-                         0, false});
+        cases.push_back(
+            {"bmp" + std::to_string(bits) + ".img", BmpFile(kSide, kSide, bmp(bits), Colours()), kOpaque, 0, false});
     cases.push_back({"bmp8-top-down-v5.img", BmpFile(kSide, kSide, bmp(8, true, 124), Colours()), kOpaque, 0, false});
     cases.push_back({"bmp16.img", BmpFile(kSide, kSide, bmp(16), Colours()), kOpaque, 6, false});
     BmpSpec rgb565 = bmp(16, false, 40, true);
@@ -254,12 +252,13 @@ TEST(ImageFormats, ARedSealOverTextShowsTheTextThroughIt)
     const Rgba seal{255, 0, 0, 128};
     vtest::WriteFile(dir.file("seal.png"), vtest::PngFile(8, 8, spec, vtest::Quadrants(8, 8, seal, seal, seal, seal)));
     // "■" 30 mm high at 20 mm from the left and the top, the seal over it.
-    const std::string text = "◆String	ＭＳ ゴシック	128	PRN_FIX_FONT	3000	PRN_HIGH	100	100	PRN_HORIZONTAL	1500	0	"
+    const std::string text = "◆String	ＭＳ ゴシック	128	PRN_FIX_FONT	3000	PRN_HIGH	100	"
+                             "100	PRN_HORIZONTAL	1500	0	"
                              "2000	2000	■";
     const std::string out = dir.file("seal.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kA4Y, text, ImageRecord(dir.file("seal.png"), "1000", "1000",
-                                                                                   "6000")}),
+    ASSERT_EQ(writer.Write(1, out.c_str(),
+                           vtest::Lines({kA4Y, text, ImageRecord(dir.file("seal.png"), "1000", "1000", "6000")}),
                            VELLPDF_PERMISSION_DEFAULT, "", ""),
               1)
         << writer.GetFailureReason();
@@ -302,9 +301,9 @@ TEST(ImageFormats, DecodedSamplesReachThePdfExactly)
         vtest::WriteFile(name, c.bytes);
         std::string out = dir.file(std::string(c.name) + ".pdf");
         CPDFWriter writer;
-        ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kA4Y, ImageRecord(name)}), VELLPDF_PERMISSION_DEFAULT,
-                               "", ""),
-                  1)
+        ASSERT_EQ(
+            writer.Write(1, out.c_str(), vtest::Lines({kA4Y, ImageRecord(name)}), VELLPDF_PERMISSION_DEFAULT, "", ""),
+            1)
             << writer.GetFailureReason();
         PdfFile pdf(out);
         std::vector<vtest::PdfImage> images = pdf.images(0);

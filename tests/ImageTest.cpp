@@ -211,12 +211,12 @@ TEST_F(ImageTest, RefusedRecordsNeverTouchTheFile)
     vtest::WriteFile(name, RgbJpeg());
     std::string longName = dir.path() + "/" + std::string(264 - dir.path().size() - 1, 'n');
     std::vector<std::string> records = {
-        "◆BMPImage\t" + name + "\t1000\t2000\t3000",        // five fields
-        "◆BMPImage\t\t1000\t2000\t3000\t1500",              // the empty name is not seen
-        Image(longName),                                   // a name over 263 bytes
-        Image(name, std::string(64, '1')),                 // a number over 63 bytes
-        Image(name, "1000", "1e39"),                       // not finite
-        "◆BMPImage\t" + dir.file("missing.jpg") + "\t0",   // refused before the file could fail
+        "◆BMPImage\t" + name + "\t1000\t2000\t3000",      // five fields
+        "◆BMPImage\t\t1000\t2000\t3000\t1500",            // the empty name is not seen
+        Image(longName),                                  // a name over 263 bytes
+        Image(name, std::string(64, '1')),                // a number over 63 bytes
+        Image(name, "1000", "1e39"),                      // not finite
+        "◆BMPImage\t" + dir.file("missing.jpg") + "\t0",  // refused before the file could fail
     };
     DropLog log;
     Outcome o = Write(records, &log);

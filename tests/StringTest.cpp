@@ -247,8 +247,7 @@ TEST_F(StringTest, VerticalColumnStepsDownByPitchAndTurnsSingleByteCharacters)
     PdfFile pdf = Render({Vertical("A本").Line()});
     std::vector<PdfOp> ops = pdf.content(0);
     EXPECT_TRUE(CharSpacings(ops).empty());
-    std::vector<std::string> expected = {"g",  "BT", "Tf", "Tm", "Td", "Td", "Tj", "Tm",
-                                         "Tf", "Td", "Tj", "ET"};
+    std::vector<std::string> expected = {"g", "BT", "Tf", "Tm", "Td", "Td", "Tj", "Tm", "Tf", "Td", "Tj", "ET"};
     EXPECT_EQ(OpNames(ops), expected);
     placed = PlacedText(ops);
     ASSERT_EQ(placed.size(), 2u);
@@ -352,7 +351,7 @@ TEST_F(StringTest, FaceNameChoosesTheFontAndDirectionKeywordTheWriting)
         {"ＭＳ 明朝", "PRN_HORIZONTAL", "MS-Mincho", true},
         {"@ＭＳ 明朝", "PRN_VERTICAL", "MS-Mincho", false},
         {"ＭＳ ゴシック", "PRN_VERTICAL", "MS-Gothic", false},
-        {"ＭＳゴシック", "PRN_HORIZONTAL", "MS-Mincho", true},   // no blank: another face
+        {"ＭＳゴシック", "PRN_HORIZONTAL", "MS-Mincho", true},    // no blank: another face
         {"ＭＳ　ゴシック", "PRN_HORIZONTAL", "MS-Mincho", true},  // full-width blank
         {"MS Gothic", "PRN_HORIZONTAL", "MS-Mincho", true},
         {"ＭＳ ゴシック ", "PRN_HORIZONTAL", "MS-Mincho", true},  // trailing blank is part of it
@@ -393,9 +392,11 @@ TEST(StringSplitText, RunsAlternateAndKeepSecondBytesWithTheirCharacter)
         std::vector<std::pair<int, std::string>> runs;
     } cases[] = {
         {vtest::Cp932("漢AB字"), {{1, vtest::Cp932("漢")}, {0, "AB"}, {1, vtest::Cp932("字")}}},
-        {"\xb1\xb2", {{0, "\xb1\xb2"}}},      // half-width katakana are single bytes
-        {"\x83\x5c", {{1, "\x83\x5c"}}},      // ソ: its second byte is a backslash
-        {"\x81\x40" "a\x81\t", {{1, "\x81\x40"}, {0, "a"}, {1, "\x81\t"}}},  // even a tab
+        {"\xb1\xb2", {{0, "\xb1\xb2"}}},  // half-width katakana are single bytes
+        {"\x83\x5c", {{1, "\x83\x5c"}}},  // ソ: its second byte is a backslash
+        {"\x81\x40"
+         "a\x81\t",
+         {{1, "\x81\x40"}, {0, "a"}, {1, "\x81\t"}}},  // even a tab
         {"", {}},
         // A lead byte that ends the text is no character: it is left out.
         {"A\x82", {{0, "A"}}},
@@ -420,8 +421,9 @@ TEST_F(StringTest, LoneLeadByteAtTheEndIsNotDrawn)
     Rec h;
     h.text = "Aあ";
     Rec v = Vertical("本");
-    PdfFile pdf = RenderRaw(RawLines({vtest::Cp932(kA4Y), vtest::Cp932(h.Line()) + "\x82", vtest::Cp932(v.Line()) + "\x82",
-                                      vtest::Cp932(v.Line().substr(0, v.Line().size() - v.text.size())) + "\x82"}));
+    PdfFile pdf =
+        RenderRaw(RawLines({vtest::Cp932(kA4Y), vtest::Cp932(h.Line()) + "\x82", vtest::Cp932(v.Line()) + "\x82",
+                            vtest::Cp932(v.Line().substr(0, v.Line().size() - v.text.size())) + "\x82"}));
     std::vector<Placed> placed = PlacedText(pdf.content(0));
     std::vector<std::string> shown;
     for (const Placed& p : placed)
@@ -493,8 +495,8 @@ TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
     } cases[] = {
         {with(&Rec::text, "A\tB"), RecordFault::WrongFieldCount},  // a tab in the text
         {with(&Rec::text, ""), RecordFault::EmptyText},
-        {Rec().Line() + "\t", RecordFault::WrongFieldCount},      // fifteen fields
-        {with(&Rec::text, " "), RecordFault::None},                // a blank is text
+        {Rec().Line() + "\t", RecordFault::WrongFieldCount},  // fifteen fields
+        {with(&Rec::text, " "), RecordFault::None},           // a blank is text
         // An empty face name would shift every later field: refused.
         {with(&Rec::face, ""), RecordFault::TooFewFields},
         {with(&Rec::face, "  "), RecordFault::TooFewFields},
@@ -549,12 +551,12 @@ TEST_F(StringTest, LibharuLimitsEndTheWrite)
         {"500", "1e-40", "100", "250", "A", 0x1039},
         // Spacing from -30 to 300 points: half for single-byte runs, full
         // for double-byte runs. Size 3528 is 100 points: half is pitch - 50.
-        {"3528", "100", "100", "705", "AB", 0x1056},   // half -30.02
-        {"3528", "100", "100", "1059", "AB", 0},       // half -19.98
+        {"3528", "100", "100", "705", "AB", 0x1056},    // half -30.02
+        {"3528", "100", "100", "1059", "AB", 0},        // half -19.98
         {"3528", "100", "100", "1059", "Aあ", 0x1056},  // full -39.97
-        {"500", "100", "100", "10590", "AB", 0},       // half 293.1
+        {"500", "100", "100", "10590", "AB", 0},        // half 293.1
         {"500", "100", "100", "10590", "あ", 0x1056},   // full 586.2
-        {"500", "100", "100", "10850", "A", 0x1056},   // half 300.5
+        {"500", "100", "100", "10850", "A", 0x1056},    // half 300.5
     };
     for (const Case& c : cases) {
         Rec r;
@@ -587,14 +589,10 @@ TEST_F(StringTest, ExtremeNumbersNeverGiveABrokenPdf)
     // by: either the page is written and reads cleanly, or the write fails.
     const char* values[][6] = {
         // size, height, width, pitch, x, y
-        {"1000", "3e38", "3e38", "1e38", "1e38", "1e38"},
-        {"1000", "3e38", "3e38", "-1e38", "-1e38", "-1e38"},
-        {"1000", "-3e38", "3e38", "-1e38", "1e38", "-1e38"},
-        {"21000", "0.0006", "0.0006", "1e38", "1e38", "-1e38"},
-        {"21000", "0.0006", "0.0006", "10", "-1e38", "1e38"},
-        {"21000", "3e38", "0.0006", "10", "1e30", "1e30"},
-        {"1000", "1e-30", "1e-30", "500", "5000", "1000"},
-        {"1000", "100", "100", "500", "1e38", "-1e38"},
+        {"1000", "3e38", "3e38", "1e38", "1e38", "1e38"},     {"1000", "3e38", "3e38", "-1e38", "-1e38", "-1e38"},
+        {"1000", "-3e38", "3e38", "-1e38", "1e38", "-1e38"},  {"21000", "0.0006", "0.0006", "1e38", "1e38", "-1e38"},
+        {"21000", "0.0006", "0.0006", "10", "-1e38", "1e38"}, {"21000", "3e38", "0.0006", "10", "1e30", "1e30"},
+        {"1000", "1e-30", "1e-30", "500", "5000", "1000"},    {"1000", "100", "100", "500", "1e38", "-1e38"},
     };
     for (const char* direction : {"PRN_HORIZONTAL", "PRN_VERTICAL"}) {
         for (const auto& v : values) {
@@ -788,9 +786,10 @@ TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
             listed.emplace_back(name, encoding);
     }
     std::sort(listed.begin(), listed.end());
-    std::vector<std::pair<std::string, std::string>> expectedFonts = {
-        {"MS-Gothic", "90ms-RKSJ-H"}, {"MS-Gothic", "90ms-RKSJ-V"}, {"MS-Mincho", "90ms-RKSJ-H"},
-        {"MS-Mincho", "90ms-RKSJ-V"}};
+    std::vector<std::pair<std::string, std::string>> expectedFonts = {{"MS-Gothic", "90ms-RKSJ-H"},
+                                                                      {"MS-Gothic", "90ms-RKSJ-V"},
+                                                                      {"MS-Mincho", "90ms-RKSJ-H"},
+                                                                      {"MS-Mincho", "90ms-RKSJ-V"}};
     EXPECT_EQ(listed, expectedFonts) << fonts;
 }
 
@@ -943,8 +942,8 @@ TEST_F(StringTest, TurnedCharactersLookAsInTheVerticalEncoding)
     } renderers[] = {
         {"pdftoppm",
          [](const std::string& pdf, const std::string& pgm) {
-             return std::vector<std::string>{VTEST_PDFTOPPM, "-r", "150", "-gray", "-singlefile", pdf,
-                                             pgm.substr(0, pgm.size() - 4)};
+             return std::vector<std::string>{
+                 VTEST_PDFTOPPM, "-r", "150", "-gray", "-singlefile", pdf, pgm.substr(0, pgm.size() - 4)};
          }},
         {"mutool",
          [](const std::string& pdf, const std::string& pgm) {

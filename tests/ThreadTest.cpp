@@ -26,8 +26,8 @@ std::vector<std::string> DocumentLines(int d)
             lines.push_back("◆Line\t1000\t" + y + "\t19000\t" + y + "\tPRN_DOT\tPRN_MIDDLE\t255");
             lines.push_back("◆Box\t1000\t" + y + "\t5000\t" + std::to_string(2400 + 500 * i) +
                             "\tPRN_SOLID\tPRN_THIN\t0\t65280\t" + std::to_string(10 * (i % 3)));
-            lines.push_back("◆Circle\t0\t270\tPRN_ARC\t300\t300\t8000\t" + y + "\tPRN_SOLID\tPRN_THIN\t0\t8000\t" +
-                            y + "\t8300\t" + y);
+            lines.push_back("◆Circle\t0\t270\tPRN_ARC\t300\t300\t8000\t" + y + "\tPRN_SOLID\tPRN_THIN\t0\t8000\t" + y +
+                            "\t8300\t" + y);
             lines.push_back("◆String\tＭＳ 明朝\t128\tPRN_FIX_FONT\t350\tPRN_HIGH\t100\t100\t" +
                             std::string(i % 2 ? "PRN_VERTICAL" : "PRN_HORIZONTAL") + "\t175\t0\t10000\t" + y +
                             "\t請求書 No." + std::to_string(d * 100 + i));
@@ -43,8 +43,7 @@ bool WriteDocument(int d, const std::string& path)
     if (d % 2 == 0) {
         CLPVell<CVellPDFFileWriter1> writer;
         VellPDFCreateInstance(CIDPDF_FILEWRITER, writer.ReceiveBase());
-        return writer->Write(1, path.c_str(), vtest::Lines(DocumentLines(d)), VELLPDF_PERMISSION_DEFAULT, "", "") ==
-               1;
+        return writer->Write(1, path.c_str(), vtest::Lines(DocumentLines(d)), VELLPDF_PERMISSION_DEFAULT, "", "") == 1;
     }
     CLPVell<CVellPDFDocument1> doc;
     VellPDFCreateInstance(CIDPDF_DOCUMENT, doc.ReceiveBase());

@@ -81,7 +81,12 @@ TEST(WriteObserver, HearsLinesReadPagesDrawnAndTheLineThatFailed)
          "",
          Counting(1, 1, 2),
          {{4, 0x1054u, 0u}}},
-        {"passwords refused after drawing", {kA4Y}, dir.file("d.pdf"), "same", "same", Counting(1, 1, 1),
+        {"passwords refused after drawing",
+         {kA4Y},
+         dir.file("d.pdf"),
+         "same",
+         "same",
+         Counting(1, 1, 1),
          {{-1, 0x1011u, 0u}}},
         {"output checked before drawing", {kA4Y}, dir.path(), "", "", {}, {{-1, 0u, 0u}}},
         {"saving fails", {kA4Y}, dir.file("no/such/dir.pdf"), "", "", Counting(1, 1, 1), {{-1, 0x1017u, 2u}}},
@@ -157,8 +162,8 @@ TEST(Tools, WritesLikeTheFileWriterAndReportsTheSameErrors)
         ToolsLog log;
         VellPDFToolsObserver observer = log.Observer();
         VellPDFToolsResult result;
-        int nWritten = VellPDFToolsWrite(1, c.path.c_str(), lines, VELLPDF_PERMISSION_PRINT, "", "", &observer,
-                                         &result);
+        int nWritten =
+            VellPDFToolsWrite(1, c.path.c_str(), lines, VELLPDF_PERMISSION_PRINT, "", "", &observer, &result);
 
         CVellBaseClass* p = nullptr;
         ASSERT_EQ(VellPDFCreateInstance(CIDPDF_FILEWRITER, &p), 1);
@@ -184,14 +189,14 @@ TEST(Tools, ObserverAndResultMayBeLeftOut)
     CStringArray lines = Lines({kA4Y, "junk"});
     VellPDFToolsObserver partial;  // every callback null
     VellPDFToolsResult result;
-    EXPECT_EQ(VellPDFToolsWrite(0, dir.file("a.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", &partial,
-                                &result),
-              1);
+    EXPECT_EQ(
+        VellPDFToolsWrite(0, dir.file("a.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", &partial, &result),
+        1);
     EXPECT_STREQ(result.pszCode, "");
     EXPECT_EQ(result.nFailedLineIndex, -1);
-    EXPECT_EQ(VellPDFToolsWrite(0, dir.file("b.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
-                                nullptr),
-              1);
+    EXPECT_EQ(
+        VellPDFToolsWrite(0, dir.file("b.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, nullptr),
+        1);
     EXPECT_EQ(vtest::PdfFile(dir.file("b.pdf")).page_count(), 1);
 }
 
@@ -246,14 +251,14 @@ TEST(Tools, WritesIntoTheCallersDescriptor)
     ASSERT_GE(fd, 0);
     VellPDFToolsOptions options;
     options.nOutputDescriptor = fd;
-    EXPECT_EQ(VellPDFToolsWriteEx(0, "named only", Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
-                                  &options, nullptr),
+    EXPECT_EQ(VellPDFToolsWriteEx(0, "named only", Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, &options,
+                                  nullptr),
               1);
     close(fd);
     EXPECT_EQ(vtest::PdfFile(path).page_count(), 1);
     options.nSize = sizeof options.nSize;
-    EXPECT_EQ(VellPDFToolsWriteEx(0, dir.file("named.pdf").c_str(), Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "",
-                                  "", nullptr, &options, nullptr),
+    EXPECT_EQ(VellPDFToolsWriteEx(0, dir.file("named.pdf").c_str(), Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                  nullptr, &options, nullptr),
               1);
     EXPECT_EQ(vtest::PdfFile(dir.file("named.pdf")).page_count(), 1);
 }

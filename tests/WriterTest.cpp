@@ -28,8 +28,9 @@ using vtest::PdfFile;
 
 class WriterTest : public vtest::RenderTest {
 protected:
-    Outcome Write(const std::vector<std::string>& lines, const std::string& path, VELLPDF_PERMISSION permission = VELLPDF_PERMISSION_DEFAULT,
-                  const char* owner = "", const char* user = "")
+    Outcome Write(const std::vector<std::string>& lines, const std::string& path,
+                  VELLPDF_PERMISSION permission = VELLPDF_PERMISSION_DEFAULT, const char* owner = "",
+                  const char* user = "")
     {
         return vtest::Write(path, Lines(lines), {0, nullptr, permission, owner, user});
     }
@@ -62,7 +63,7 @@ TEST_F(WriterTest, DocumentRecordSetsThePageMode)
         {"■Document\tTHUMBS", "/UseThumbs"},
         {"■Document\tFULLSCREEN", "/FullScreen"},
         {"■Document\tOUTLINE\textra", "/UseOutlines"},  // text behind the field is ignored
-        {"  ■Document OUTLINE", "/UseOutlines"},       // blanks separate tokens too
+        {"  ■Document OUTLINE", "/UseOutlines"},        // blanks separate tokens too
     };
     for (const Case& c : cases)
         EXPECT_EQ(Render({c.line, kA4Y}).page_mode(), c.mode) << c.line;
@@ -90,14 +91,13 @@ TEST_F(WriterTest, PagesGetTheirSizeHeightFirst)
 TEST_F(WriterTest, LinesThatAreNoRecordOrAreRefusedAreDropped)
 {
     PdfFile pdf = Render({
-        "",
-        "\t \t",
-        "■page\tA4Y\t2970\t2100",     // letter case differs
-        "■PageX\tA4Y\t2970\t2100",    // keyword with a letter attached
-        "■Page\tA4Y\t2970",           // three fields
-        "■Page\t" + std::string(64, 'p') + "\t2970\t2100",  // field over 63 bytes
-        "■Page\t" + std::string(63, 'p') + "\t2970\t2100",  // at the limit: accepted
-        " \t■Page A4Y 2970 2100",     // white space instead of tabs
+        "", "\t \t",
+        "■page\tA4Y\t2970\t2100",                              // letter case differs
+        "■PageX\tA4Y\t2970\t2100",                             // keyword with a letter attached
+        "■Page\tA4Y\t2970",                                    // three fields
+        "■Page\t" + std::string(64, 'p') + "\t2970\t2100",     // field over 63 bytes
+        "■Page\t" + std::string(63, 'p') + "\t2970\t2100",     // at the limit: accepted
+        " \t■Page A4Y 2970 2100",                              // white space instead of tabs
         "■Page\tA4Y\t2970\t2100\t" + std::string(65536, 't'),  // a title beyond libharu's limit
         "■Page\tA4Y\t2970\t2100\t" + std::string(65535, 't'),  // at the limit: accepted
     });
@@ -121,9 +121,11 @@ TEST_F(WriterTest, ObserverHearsEachDroppedLineAndWhy)
     CStringArray lines = Lines({"◆Line\t0\t0\t1\t1\tPRN_SOLID\tPRN_THIN\t0", kA4Y, "■Page\tA4Y\t2970", "junk",
                                 "■Page\t" + std::string(64, 'p') + "\t1\t1", "■Document\tnone"});
     ASSERT_EQ(writer.Write(0, dir.file("o.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
-    std::vector<std::pair<INT_PTR, RecordFault>> expected = {
-        {0, RecordFault::NoPage},     {2, RecordFault::TooFewFields}, {3, RecordFault::UnknownRecord},
-        {4, RecordFault::FieldTooLong}, {5, RecordFault::BadKeyword}};
+    std::vector<std::pair<INT_PTR, RecordFault>> expected = {{0, RecordFault::NoPage},
+                                                             {2, RecordFault::TooFewFields},
+                                                             {3, RecordFault::UnknownRecord},
+                                                             {4, RecordFault::FieldTooLong},
+                                                             {5, RecordFault::BadKeyword}};
     EXPECT_EQ(log.drops, expected);
 }
 
@@ -156,14 +158,22 @@ TEST_F(WriterTest, PageSizesOutsideLibharuLimitsFailTheWrite)
         const char* width;
         bool ok;
     } cases[] = {
-        {"2970", "10.6", true},  {"2970", "10.5", false}, {"10", "2100", false},
-        {"2970", "0", false},    {"50800", "2100", true}, {"50801", "2100", false},
-        {"2970", "x", false},    {"-2970", "2100", false},
+        {"2970", "10.6", true},
+        {"2970", "10.5", false},
+        {"10", "2100", false},
+        {"2970", "0", false},
+        {"50800", "2100", true},
+        {"50801", "2100", false},
+        {"2970", "x", false},
+        {"-2970", "2100", false},
         // Too large for single precision, or once made points: refused by
         // libharu the same way, never dropped.
-        {"1e40", "2970", false}, {"2970", "-1e39", false}, {"3e38", "2100", false},
+        {"1e40", "2970", false},
+        {"2970", "-1e39", false},
+        {"3e38", "2100", false},
         // Words are no numbers: they read 0.
-        {"inf", "2100", false},  {"2970", "nan", false},
+        {"inf", "2100", false},
+        {"2970", "nan", false},
     };
     for (const Case& c : cases) {
         std::string line = std::string("■Page\tP\t") + c.height + "\t" + c.width;

@@ -137,10 +137,7 @@ private:
         return static_cast<TYPE*>(::operator new(static_cast<std::size_t>(nCap) * sizeof(TYPE)));
     }
 
-    void Reallocate(INT_PTR nCap)
-    {
-        Relocate(Allocate(nCap), nCap, 0);
-    }
+    void Reallocate(INT_PTR nCap) { Relocate(Allocate(nCap), nCap, 0); }
 
     // Moves the elements into pNew (capacity nCap) and frees the old storage.
     // nReserved elements past the end of pNew are already constructed and are

@@ -24,18 +24,17 @@ struct VELLPDF_API CRuntimeClass {
 
 #define VELL_RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define VELL_DECLARE_DYNAMIC(class_name)                   \
-public:                                                    \
-    static const CRuntimeClass class##class_name;          \
+#define VELL_DECLARE_DYNAMIC(class_name)                                                                               \
+public:                                                                                                                \
+    static const CRuntimeClass class##class_name;                                                                      \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define VELL_IMPLEMENT_DYNAMIC(class_name, base_class_name)                       \
-    const CRuntimeClass class_name::class##class_name = {                         \
-        #class_name, static_cast<int>(sizeof(class_name)),                        \
-        VELL_RUNTIME_CLASS(base_class_name)};                                     \
-    const CRuntimeClass* class_name::GetRuntimeClass() const                      \
-    {                                                                             \
-        return VELL_RUNTIME_CLASS(class_name);                                    \
+#define VELL_IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                            \
+    const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)),            \
+                                                         VELL_RUNTIME_CLASS(base_class_name)};                         \
+    const CRuntimeClass* class_name::GetRuntimeClass() const                                                           \
+    {                                                                                                                  \
+        return VELL_RUNTIME_CLASS(class_name);                                                                         \
     }
 
 class VELLPDF_API CObject {

@@ -21,9 +21,8 @@ public:
     // unless it is VELLPDF_PERMISSION_DEFAULT. Returns 1 when the file was
     // written; 0 after recording "EVP010" (the file could not be opened) or
     // "EVP020" (any other failure).
-    virtual int Write(int nColorMode, const CString& strPath, const CStringArray& lines,
-                      VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                      const CString& strUserPassword);
+    virtual int Write(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
+                      const CString& strOwnerPassword, const CString& strUserPassword);
 };
 
 #endif

@@ -18,7 +18,8 @@ int CVellPDFFileWriter1::Write(int nColorMode, const CString& strPath, const CSt
     CPDFWriter writer;
     if (writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword))
         return 1;
-    const VellErrors::Report& report = VellErrors::WriteFailureReport(VellErrors::kFileWriterReports, writer.GetError());
+    const VellErrors::Report& report =
+        VellErrors::WriteFailureReport(VellErrors::kFileWriterReports, writer.GetError());
     SetVellErrorInfo(VellErrors::kModule, report.pszSource, report.nLine, report.pszMessage, report.pszCode);
     return 0;
 }

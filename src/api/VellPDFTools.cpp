@@ -48,19 +48,18 @@ private:
 
 }  // namespace
 
-int VellPDFToolsWrite(int nColorMode, const CString& strPath, const CStringArray& lines,
-                      VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                      const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
-                      VellPDFToolsResult* pResult)
+int VellPDFToolsWrite(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
+                      const CString& strOwnerPassword, const CString& strUserPassword,
+                      const VellPDFToolsObserver* pObserver, VellPDFToolsResult* pResult)
 {
     return VellPDFToolsWriteEx(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword, pObserver,
                                nullptr, pResult);
 }
 
 int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArray& lines,
-                        VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                        const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
-                        const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult)
+                        VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword, const CString& strUserPassword,
+                        const VellPDFToolsObserver* pObserver, const VellPDFToolsOptions* pOptions,
+                        VellPDFToolsResult* pResult)
 {
     // Fields the caller's structure does not have keep their defaults.
     VellPDFToolsOptions options;

@@ -64,8 +64,8 @@ HPdfImage HPdfDoc::LoadJpegImageFromMem(const uint8_t* pData, uint32_t nSize)
     return HPdfImage(h);
 }
 
-HPdfImage HPdfDoc::LoadRawImageFromMem(const uint8_t* pData, uint32_t nWidth, uint32_t nHeight,
-                                       HPDF_ColorSpace nSpace, uint32_t nBitsPerComponent)
+HPdfImage HPdfDoc::LoadRawImageFromMem(const uint8_t* pData, uint32_t nWidth, uint32_t nHeight, HPDF_ColorSpace nSpace,
+                                       uint32_t nBitsPerComponent)
 {
     HPDF_Image h = HPDF_LoadRawImageFromMem(m_hDoc, pData, nWidth, nHeight, nSpace, nBitsPerComponent);
     HPdfCheck(h ? HPDF_OK : HPDF_INVALID_IMAGE);

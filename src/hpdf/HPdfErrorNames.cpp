@@ -9,7 +9,10 @@ struct ErrorName {
     const char* pszName;
 };
 
-#define VELL_HPDF_ERROR(name) {name, #name}
+#define VELL_HPDF_ERROR(name)                                                                                          \
+    {                                                                                                                  \
+        name, #name                                                                                                    \
+    }
 
 // Every error number of hpdf_error.h, in ascending order.
 const ErrorName kErrorNames[] = {

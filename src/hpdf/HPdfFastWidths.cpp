@@ -203,7 +203,9 @@ bool ProbesAgree(HPdfFastWidths::Table& table)
         if (nClass[n] & kLead)
             leads += static_cast<char>(n);
     }
-    std::string alphabet("\x00\x09\x0A\x0C\x0D\x20" "A~", 8);
+    std::string alphabet("\x00\x09\x0A\x0C\x0D\x20"
+                         "A~",
+                         8);
     if (!leads.empty()) {
         alphabet += leads.front();
         alphabet += leads[leads.size() / 2];
@@ -220,8 +222,9 @@ bool ProbesAgree(HPdfFastWidths::Table& table)
         }
     }
 
-    std::vector<std::string> probes = {std::string(), std::string("\x20", 1), std::string("\x00", 1), "A", "A B",
-                                       "AB ", " AB", std::string("\t\n\f\r \x00", 6)};
+    std::vector<std::string> probes = {
+        std::string(), std::string("\x20", 1),         std::string("\x00", 1), "A", "A B", "AB ",
+        " AB",         std::string("\t\n\f\r \x00", 6)};
     for (char c : alphabet) {
         probes.push_back(std::string("A") + c);
         for (char d : alphabet)

@@ -21,7 +21,6 @@ public:
     // libharu writes for the font (its x is half each glyph's width). libharu
     // has no call for it, so it is read from the font's definition.
     int GetVerticalOriginY() const;
-
 };
 
 #endif

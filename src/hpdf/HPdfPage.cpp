@@ -171,8 +171,8 @@ void HPdfPage::SetRGBStroke(float r, float g, float b)
 
 void HPdfPage::SetTextMatrix(float a, float b, float c, float d, float x, float y)
 {
-    bool bFinite = std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) &&
-                   std::isfinite(x) && std::isfinite(y);
+    bool bFinite = std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(x) &&
+                   std::isfinite(y);
     if (!bFinite || ((IsZeroAsWritten(a) || IsZeroAsWritten(d)) && (IsZeroAsWritten(b) || IsZeroAsWritten(c))))
         throw new HPdfException(HPDF_INVALID_PARAMETER, 0);
     HPdfCheck(HPDF_Page_SetTextMatrix(m_h, a, b, c, d, x, y));

@@ -73,8 +73,8 @@ ImageBytes ReadImageFile(int fd, const struct stat& st, uint64_t nMaxBytes)
             bytes.pData.reset(static_cast<uint8_t*>(p));
             nCapacity = nGrown;
         }
-        ssize_t n = ::pread(fd, bytes.pData.get() + bytes.nSize, nCapacity - bytes.nSize,
-                            static_cast<off_t>(bytes.nSize));
+        ssize_t n =
+            ::pread(fd, bytes.pData.get() + bytes.nSize, nCapacity - bytes.nSize, static_cast<off_t>(bytes.nSize));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -95,8 +95,7 @@ static int Decode(PngReader* reader, uint64_t max_decoded, VellPngImage* image)
         return kVellPngDamaged;
 
     png_set_read_fn(reader->png, reader, OnRead);
-    png_set_keep_unknown_chunks(reader->png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks,
-                                (int)(sizeof kIgnoredChunks / 5));
+    png_set_keep_unknown_chunks(reader->png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks, (int)(sizeof kIgnoredChunks / 5));
     png_set_keep_unknown_chunks(reader->png, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
     /* Limits for what libpng allocates on its own: chunk data and the number
      * of ancillary chunks kept. Dimensions are bounded below. */
@@ -105,8 +104,8 @@ static int Decode(PngReader* reader, uint64_t max_decoded, VellPngImage* image)
     png_read_info(reader->png, reader->info);
     png_get_IHDR(reader->png, reader->info, &width, &height, &bit_depth, &color_type, &interlace, NULL, NULL);
 
-    has_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0 ||
-                png_get_valid(reader->png, reader->info, PNG_INFO_tRNS) != 0;
+    has_alpha =
+        (color_type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(reader->png, reader->info, PNG_INFO_tRNS) != 0;
     components = (color_type & PNG_COLOR_MASK_COLOR) != 0 ? 3u : 1u;
     channels = components + (has_alpha ? 1u : 0u);
     /* width and height are at most 2^31 - 1 (libpng checks), so the product
@@ -126,8 +125,7 @@ static int Decode(PngReader* reader, uint64_t max_decoded, VellPngImage* image)
         png_set_interlace_handling(reader->png);
     png_read_update_info(reader->png, reader->info);
 
-    if (png_get_channels(reader->png, reader->info) != channels ||
-        png_get_bit_depth(reader->png, reader->info) != 8)
+    if (png_get_channels(reader->png, reader->info) != channels || png_get_bit_depth(reader->png, reader->info) != 8)
         png_error(reader->png, "unexpected sample layout");
     row_bytes = png_get_rowbytes(reader->png, reader->info);
     if (row_bytes != (size_t)width * channels)

@@ -17,8 +17,8 @@ extern "C" {
 
 enum {
     kVellPngOk = 0,
-    kVellPngDamaged = 1,   /* libpng refused the data; message says why */
-    kVellPngTooLarge = 2,  /* the decoded samples would exceed the cap */
+    kVellPngDamaged = 1,  /* libpng refused the data; message says why */
+    kVellPngTooLarge = 2, /* the decoded samples would exceed the cap */
     kVellPngNoMemory = 3
 };
 

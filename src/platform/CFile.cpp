@@ -5,7 +5,6 @@
 
 #include "platform/FileOpen.h"
 
-
 CFile::~CFile()
 {
     Close();
@@ -27,8 +26,8 @@ BOOL CFile::Open(const char* pszFileName, UINT nOpenFlags)
     Close();
     CFileDescriptor fd;
     struct stat st;
-    int nError = (nOpenFlags & modeWrite) ? OpenExistingForWriting(pszFileName, fd, st)
-                                                            : OpenForReading(pszFileName, fd, st);
+    int nError =
+        (nOpenFlags & modeWrite) ? OpenExistingForWriting(pszFileName, fd, st) : OpenForReading(pszFileName, fd, st);
     if (nError != 0)
         return FALSE;
     if ((nOpenFlags & shareExclusive) && LockExclusive(fd.Get()) != 0)

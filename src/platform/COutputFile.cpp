@@ -311,8 +311,8 @@ int COutputFile::CreateTemporary()
 #endif
     for (int nTry = 0; nTry < 16; ++nTry) {
         std::string strName = TemporaryName(m_strName);
-        int fd = ::openat(m_folder.Get(), strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          0600);
+        int fd = ::openat(m_folder.Get(), strName.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd >= 0) {
             m_temporary.Reset(fd);
             m_strTempName = strName;
@@ -356,8 +356,8 @@ int COutputFile::LinkTemporary()
 
 int COutputFile::Write(const void* pData, std::size_t nBytes)
 {
-    int fd = m_mode == Mode::Replace ? m_temporary.Get()
-             : m_mode == Mode::InPlace ? m_target.Get()
+    int fd = m_mode == Mode::Replace      ? m_temporary.Get()
+             : m_mode == Mode::InPlace    ? m_target.Get()
              : m_mode == Mode::Descriptor ? m_nBorrowed
                                           : -1;
     if (fd < 0)

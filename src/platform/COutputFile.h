@@ -96,15 +96,15 @@ private:
     int LinkTemporary();
 
     std::string m_strPath;
-    std::string m_strName;          // the last component of the path
-    CFileDescriptor m_target;       // the existing output, from Open
+    std::string m_strName;     // the last component of the path
+    CFileDescriptor m_target;  // the existing output, from Open
     struct stat m_targetStat {};
     bool m_bExists = false;
     CFileDescriptor m_folder;
     bool m_bFolderSyncable = false;
     CFileDescriptor m_temporary;
-    bool m_bAnonymous = false;      // O_TMPFILE: no name until Commit
-    std::string m_strTempName;      // the temporary's name while it has one
+    bool m_bAnonymous = false;  // O_TMPFILE: no name until Commit
+    std::string m_strTempName;  // the temporary's name while it has one
     int m_nBorrowed = -1;
     Mode m_mode = Mode::None;
     mode_t m_nFinalMode = 0;

@@ -81,9 +81,8 @@ void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const cha
     const bool bCopy = Allows(nPermission, HPDF_ENABLE_COPY);
     const bool bEditAll = Allows(nPermission, HPDF_ENABLE_EDIT_ALL);
     const bool bEdit = Allows(nPermission, HPDF_ENABLE_EDIT);
-    writer.setR6EncryptionParameters(pszUserPassword, pszOwnerPassword, true, bCopy, bEditAll, bEdit, bEdit,
-                                     bEditAll, Allows(nPermission, HPDF_ENABLE_PRINT) ? qpdf_r3p_full : qpdf_r3p_none,
-                                     true);
+    writer.setR6EncryptionParameters(pszUserPassword, pszOwnerPassword, true, bCopy, bEditAll, bEdit, bEdit, bEditAll,
+                                     Allows(nPermission, HPDF_ENABLE_PRINT) ? qpdf_r3p_full : qpdf_r3p_none, true);
     try {
         writer.write();
         pipeline.finish();

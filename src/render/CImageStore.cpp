@@ -51,8 +51,7 @@ HPdfImage CImageStore::Load(const ImageBytes& bytes, const DecodedImage& decoded
     const unsigned nMode = m_doc.GetCompressionMode();
     m_doc.SetCompressionMode(nMode | HPDF_COMP_IMAGE);
     HPdfImage image = m_doc.LoadRawImageFromMem(decoded.pSamples.get(), decoded.nWidth, decoded.nHeight,
-                                                decoded.nComponents == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB,
-                                                8);
+                                                decoded.nComponents == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
     if (decoded.pAlpha) {
         HPdfImage mask =
             m_doc.LoadRawImageFromMem(decoded.pAlpha.get(), decoded.nWidth, decoded.nHeight, HPDF_CS_DEVICE_GRAY, 8);

@@ -37,12 +37,9 @@ struct RecordKind {
 };
 
 const RecordKind kRecordKinds[] = {
-    {RecordKeywords::kDocument, &NewItem<CPdfItemDoc>},
-    {RecordKeywords::kPage, &NewItem<CPdfItemPage>},
-    {RecordKeywords::kLine, &NewItem<CPdfItemLine>},
-    {RecordKeywords::kBox, &NewItem<CPdfItemBox>},
-    {RecordKeywords::kCircle, &NewItem<CPdfItemCircle>},
-    {RecordKeywords::kString, &NewItem<CPdfItemString>},
+    {RecordKeywords::kDocument, &NewItem<CPdfItemDoc>},  {RecordKeywords::kPage, &NewItem<CPdfItemPage>},
+    {RecordKeywords::kLine, &NewItem<CPdfItemLine>},     {RecordKeywords::kBox, &NewItem<CPdfItemBox>},
+    {RecordKeywords::kCircle, &NewItem<CPdfItemCircle>}, {RecordKeywords::kString, &NewItem<CPdfItemString>},
     {RecordKeywords::kImage, &NewItem<CPdfItemImage>},
 };
 
@@ -97,9 +94,8 @@ BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
     return output.Open(strPath.GetString()) == 0 ? TRUE : FALSE;
 }
 
-int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray& lines,
-                      VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                      const CString& strUserPassword)
+int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
+                      const CString& strOwnerPassword, const CString& strUserPassword)
 {
     m_nError = kErrorNotFile;
     m_nErrorNo = 0;

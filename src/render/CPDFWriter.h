@@ -78,8 +78,8 @@ private:
     void ReadLines(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc);
     // Checks the output, then draws and saves the document into it: 1 when
     // written, 0 when the output cannot be opened. Other failures throw.
-    int Save(CPdfItemDoc& doc, const CString& strPath, VELLPDF_PERMISSION nPermission,
-             const CString& strOwnerPassword, const CString& strUserPassword);
+    int Save(CPdfItemDoc& doc, const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+             const CString& strUserPassword);
     // Inside a catch block: keeps the error kind, libharu's numbers and the
     // reason of the exception under way.
     void NoteFailure();

@@ -17,15 +17,8 @@ const int kFieldCount = 10;
 }  // namespace
 
 CPdfItemBox::CPdfItemBox()
-    : m_fX1(0.0f),
-      m_fY1(0.0f),
-      m_fX2(0.0f),
-      m_fY2(0.0f),
-      m_nStyle(PenStyle::Other),
-      m_nWidth(PenWidth::Thin),
-      m_nFrameColor(0),
-      m_nFillColor(0),
-      m_fShade(0.0f)
+    : m_fX1(0.0f), m_fY1(0.0f), m_fX2(0.0f), m_fY2(0.0f), m_nStyle(PenStyle::Other), m_nWidth(PenWidth::Thin),
+      m_nFrameColor(0), m_nFillColor(0), m_fShade(0.0f)
 {
 }
 

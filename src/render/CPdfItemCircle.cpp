@@ -18,20 +18,9 @@ const int kFieldCount = 15;
 }  // namespace
 
 CPdfItemCircle::CPdfItemCircle()
-    : m_fStartAngle(0.0f),
-      m_fEndAngle(0.0f),
-      m_nKind(Kind::Other),
-      m_fRadiusX(0.0f),
-      m_fRadiusY(0.0f),
-      m_fCenterX(0.0f),
-      m_fCenterY(0.0f),
-      m_nStyle(PenStyle::Other),
-      m_nWidth(PenWidth::Thin),
-      m_nColor(0),
-      m_fPoint1X(0.0f),
-      m_fPoint1Y(0.0f),
-      m_fPoint2X(0.0f),
-      m_fPoint2Y(0.0f)
+    : m_fStartAngle(0.0f), m_fEndAngle(0.0f), m_nKind(Kind::Other), m_fRadiusX(0.0f), m_fRadiusY(0.0f),
+      m_fCenterX(0.0f), m_fCenterY(0.0f), m_nStyle(PenStyle::Other), m_nWidth(PenWidth::Thin), m_nColor(0),
+      m_fPoint1X(0.0f), m_fPoint1Y(0.0f), m_fPoint2X(0.0f), m_fPoint2Y(0.0f)
 {
 }
 

@@ -15,8 +15,8 @@ namespace {
 
 const std::size_t kMaxFieldBytes = 63;
 const char* const kPageModes[] = {"NONE", "OUTLINE", "THUMBS", "FULLSCREEN"};
-const HPDF_PageMode kHpdfPageModes[] = {HPDF_PAGE_MODE_USE_NONE, HPDF_PAGE_MODE_USE_OUTLINE,
-                                        HPDF_PAGE_MODE_USE_THUMBS, HPDF_PAGE_MODE_FULL_SCREEN};
+const HPDF_PageMode kHpdfPageModes[] = {HPDF_PAGE_MODE_USE_NONE, HPDF_PAGE_MODE_USE_OUTLINE, HPDF_PAGE_MODE_USE_THUMBS,
+                                        HPDF_PAGE_MODE_FULL_SCREEN};
 // The creator and producer of every PDF: the text the table of the
 // document's settings fixes for both entries, whatever the print data says.
 const char* const kCreator = "K4718 Application";

@@ -19,7 +19,8 @@ const float kDoubleGap = 1.7007875f;
 }  // namespace
 
 CPdfItemLine::CPdfItemLine()
-    : m_fX1(0.0f), m_fY1(0.0f), m_fX2(0.0f), m_fY2(0.0f), m_nStyle(PenStyle::Other), m_nWidth(PenWidth::Thin), m_nColor(0)
+    : m_fX1(0.0f), m_fY1(0.0f), m_fX2(0.0f), m_fY2(0.0f), m_nStyle(PenStyle::Other), m_nWidth(PenWidth::Thin),
+      m_nColor(0)
 {
 }
 

@@ -70,10 +70,9 @@ std::string_view TextOf(const CString& str)
 // such a field is kept as its place in this table, not as bytes. The texts
 // of each field lie together, from kFirstCommon[field] up to the next.
 const std::string_view kCommonTexts[] = {
-    RecordKeywords::kFaceGothic, RecordKeywords::kFaceGothicAt, RecordKeywords::kFaceMincho,
-    RecordKeywords::kFaceMinchoAt,
-    RecordKeywords::kCharSetShiftJis, RecordKeywords::kFixedPitch, RecordKeywords::kHighQuality,
-    RecordKeywords::kHorizontal, RecordKeywords::kVertical,
+    RecordKeywords::kFaceGothic,   RecordKeywords::kFaceGothicAt,    RecordKeywords::kFaceMincho,
+    RecordKeywords::kFaceMinchoAt, RecordKeywords::kCharSetShiftJis, RecordKeywords::kFixedPitch,
+    RecordKeywords::kHighQuality,  RecordKeywords::kHorizontal,      RecordKeywords::kVertical,
 };
 // Face name, character set, pitch, quality, direction, end.
 const uint8_t kFirstCommon[] = {0, 4, 5, 6, 7, 9};
@@ -221,4 +220,3 @@ void CPdfItemString::SplitText(const CString& strText, CStrPartArray& parts)
         parts.Add(part);
     });
 }
-

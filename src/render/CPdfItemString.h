@@ -31,7 +31,6 @@
 #include "hpdf/HPdfFont.h"
 #include "render/CPdfItem.h"
 
-
 class CPdfItemString : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemString)
 public:

@@ -9,17 +9,24 @@
 namespace RecordKeywords {
 
 // Record keywords: "■" is 0x81 0xA1, "◆" is 0x81 0x9F.
-constexpr const char* kDocument = "\x81\xa1" "Document";
-constexpr const char* kPage = "\x81\xa1" "Page";
-constexpr const char* kLine = "\x81\x9f" "Line";
-constexpr const char* kBox = "\x81\x9f" "Box";
-constexpr const char* kCircle = "\x81\x9f" "Circle";
-constexpr const char* kString = "\x81\x9f" "String";
-constexpr const char* kImage = "\x81\x9f" "BMPImage";
+constexpr const char* kDocument = "\x81\xa1"
+                                  "Document";
+constexpr const char* kPage = "\x81\xa1"
+                              "Page";
+constexpr const char* kLine = "\x81\x9f"
+                              "Line";
+constexpr const char* kBox = "\x81\x9f"
+                             "Box";
+constexpr const char* kCircle = "\x81\x9f"
+                                "Circle";
+constexpr const char* kString = "\x81\x9f"
+                                "String";
+constexpr const char* kImage = "\x81\x9f"
+                               "BMPImage";
 
 // Face names of ◆String; a leading "@" asks for the same face set in
 // columns.
-constexpr const char* kFaceGothic = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";   // ＭＳ ゴシック
+constexpr const char* kFaceGothic = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";     // ＭＳ ゴシック
 constexpr const char* kFaceGothicAt = "@\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // @ＭＳ ゴシック
 constexpr const char* kFaceMincho = "\x82\x6c\x82\x72 \x96\xbe\x92\xa9";                     // ＭＳ 明朝
 constexpr const char* kFaceMinchoAt = "@\x82\x6c\x82\x72 \x96\xbe\x92\xa9";                  // @ＭＳ 明朝

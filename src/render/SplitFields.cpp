@@ -17,7 +17,6 @@ void SplitFields(const CString& strSource, CStringArray& result, const CString& 
     result.RemoveAll();
     if (strDelimiter.GetLength() != 1)
         return;
-    ForEachField(RecordText(strSource), strDelimiter.GetAt(0), [&](std::string_view field) {
-        result.Add(CString(field.data(), static_cast<int>(field.size())));
-    });
+    ForEachField(RecordText(strSource), strDelimiter.GetAt(0),
+                 [&](std::string_view field) { result.Add(CString(field.data(), static_cast<int>(field.size()))); });
 }

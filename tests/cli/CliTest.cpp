@@ -42,10 +42,7 @@ using vtest::PdfFile;
 // this program's own: `check` makes its trial files in $TMPDIR.
 class OwnTmpdir : public ::testing::Environment {
 public:
-    OwnTmpdir()
-    {
-        setenv("TMPDIR", dir_.path().c_str(), 1);
-    }
+    OwnTmpdir() { setenv("TMPDIR", dir_.path().c_str(), 1); }
 
 private:
     vtest::TempDir dir_;
@@ -98,7 +95,9 @@ public:
             envp.push_back(s.data());
         envp.push_back(nullptr);
 
-        auto closed = [&](int fd) { return std::find(stdio.closed.begin(), stdio.closed.end(), fd) != stdio.closed.end(); };
+        auto closed = [&](int fd) {
+            return std::find(stdio.closed.begin(), stdio.closed.end(), fd) != stdio.closed.end();
+        };
         int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
         for (int fd = 0; fd < 3; ++fd) {
             if (!closed(fd) && !(fd == 1 && stdio.out >= 0) && pipe2(pipes[fd], O_CLOEXEC) != 0)
@@ -131,7 +130,8 @@ public:
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         // An ignored signal stays ignored in the command: ignored here for
         // the spawn only.
-        struct sigaction ignore {}, old {};
+        struct sigaction ignore {
+        }, old{};
         ignore.sa_handler = SIG_IGN;
         if (stdio.ignoreSigint)
             sigaction(SIGINT, &ignore, &old);
@@ -444,8 +444,8 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
         {{"render", badSize},
          1,
          {"vellpdf: EVP020: " + kFatal + " (" + dir.file("bad-size.pdf") + ")",
-          "vellpdf: " + badSize + ":2: the write fails on this line: libharu error 0x1054 HPDF_PAGE_INVALID_SIZE: " +
-              kPageSizeValue}},
+          "vellpdf: " + badSize +
+              ":2: the write fails on this line: libharu error 0x1054 HPDF_PAGE_INVALID_SIZE: " + kPageSizeValue}},
         {{"render", dir.file("missing.tsv")},
          1,
          {"vellpdf: cannot read " + dir.file("missing.tsv") + ": No such file or directory"}},
@@ -455,7 +455,9 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
         {{"render", "--frobnicate=1", good}, 2, Usage("unknown option --frobnicate")},
         {{"render", "-j", "0", good}, 2, Usage("option -j needs a number of jobs from 1 to 1024")},
         {{"render", "--encoding", "latin1", good}, 2, Usage("unknown encoding 'latin1' (use cp932 or utf-8)")},
-        {{"render", "--encryption", "aes-128", good}, 2, Usage("unknown encryption 'aes-128' (use aes-256 or rc4-128)")},
+        {{"render", "--encryption", "aes-128", good},
+         2,
+         Usage("unknown encryption 'aes-128' (use aes-256 or rc4-128)")},
         {{"render", "--compress=yes", good}, 2, Usage("option --compress takes no value")},
         {{"render", "--permission", "print,fly", good},
          2,
@@ -496,9 +498,8 @@ TEST_F(CliTest, RefusesToOverwriteAnInputOrToWriteTwoInputsIntoOnePdf)
     std::string b = Input("a.txt", {"■Page\tA4Y\t2970\t2100"});
     std::string pdf = Input("x.pdf", {"■Page\tA4Y\t2970\t2100"});
     std::string original = vtest::ReadFile(pdf);
-    for (std::vector<std::string> args : {std::vector<std::string>{"render", a, b},
-                                          {"render", pdf},
-                                          {"render", a, "-o", dir.path() + "/./a.tsv"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"render", a, b}, {"render", pdf}, {"render", a, "-o", dir.path() + "/./a.tsv"}}) {
         Result r = Vellpdf(args);
         EXPECT_EQ(r.status, 2) << Join(args, " ");
         EXPECT_NE(r.err.find("would"), std::string::npos) << r.err;
@@ -637,17 +638,18 @@ TEST_F(CliTest, CheckFindsNothingInACleanFile)
 
 TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
 {
-    std::string input = Input("broken.tsv", {
-                                                "■Document\tOUTLINE",
-                                                "■Paper\tA4Y\t2970\t2100",
-                                                "■Page\tA4Y\t2970",
-                                                "",
-                                                "■Document\toutline",
-                                                "■Page\t" + std::string(64, 'p') + "\t2970\t2100",
-                                                "■Page\tA4Y\t2970\t2100\t表紙",
-                                                "■Page\tA4Y\t2970\t0",
-                                                "■Page\tA4Y\t2970\t2100",
-                                            },
+    std::string input = Input("broken.tsv",
+                              {
+                                  "■Document\tOUTLINE",
+                                  "■Paper\tA4Y\t2970\t2100",
+                                  "■Page\tA4Y\t2970",
+                                  "",
+                                  "■Document\toutline",
+                                  "■Page\t" + std::string(64, 'p') + "\t2970\t2100",
+                                  "■Page\tA4Y\t2970\t2100\t表紙",
+                                  "■Page\tA4Y\t2970\t0",
+                                  "■Page\tA4Y\t2970\t2100",
+                              },
                               false, "\r\n");
     std::filesystem::create_directory(dir.file("tmp"));
     Result r = Vellpdf({"check", input}, {{"TMPDIR", dir.file("tmp")}});
@@ -658,8 +660,10 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
                                      input + ":4: dropped: blank line",
                                      input + ":5: dropped: unknown keyword",
                                      input + ":6: dropped: field too long",
-                                     input + ":8: the write fails on this line: libharu error 0x1054 "
-                                             "HPDF_PAGE_INVALID_SIZE: " + kPageSizeValue,
+                                     input +
+                                         ":8: the write fails on this line: libharu error 0x1054 "
+                                         "HPDF_PAGE_INVALID_SIZE: " +
+                                         kPageSizeValue,
                                      input + ": 6 problems",
                                  }));
     EXPECT_EQ(r.err, "");
@@ -690,7 +694,8 @@ TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
         std::string why;  // empty: clean
     } cases[] = {
         {"logo.png", {}, ""},
-        {"logo.png", {"--max-image-bytes", std::to_string(size - 1)},
+        {"logo.png",
+         {"--max-image-bytes", std::to_string(size - 1)},
          "image larger than " + std::to_string(size - 1) + " bytes"},
         {"logo.png", {"--max-image-bytes=1k"}, "image larger than 1024 bytes when decoded"},
         {"missing.png", {}, "image cannot be opened: No such file or directory"},
@@ -927,8 +932,8 @@ TEST_F(CliTest, ClosedStandardDescriptorsNeverReceiveAPdf)
         const std::vector<std::string>* args;
         int status;
     } cases[] = {
-        {{1, 2}, &args, 1}, {{0, 1, 2}, &args, 1}, {{1}, &args, 1}, {{2}, &args, 1},
-        {{1, 2}, &goodOnly, 0}, {{1}, &goodOnly, 0},
+        {{1, 2}, &args, 1}, {{0, 1, 2}, &args, 1},  {{1}, &args, 1},
+        {{2}, &args, 1},    {{1, 2}, &goodOnly, 0}, {{1}, &goodOnly, 0},
     };
     for (const Case& c : cases) {
         std::string what = "closed:";
@@ -1043,8 +1048,8 @@ TEST_F(CliTest, AReaderOfStandardOutputThatGoesAwayStopsTheOtherJobs)
     for (const char* jobs : {"1", "3", "4"}) {
         std::filesystem::remove(dir.file("small.pdf"));
         ReaderlessPipe stdoutPipe;
-        Result r = Vellpdf({"render", "-j", jobs, small, dir.file("large.tsv"), endless1.path(), endless2.path()},
-                           {}, "", Stdio{{}, stdoutPipe.fd()});
+        Result r = Vellpdf({"render", "-j", jobs, small, dir.file("large.tsv"), endless1.path(), endless2.path()}, {},
+                           "", Stdio{{}, stdoutPipe.fd()});
         ASSERT_FALSE(r.timedOut) << "-j " << jobs << ": the jobs were not stopped";
         EXPECT_EQ(r.signal, 0) << "-j " << jobs;
         EXPECT_EQ(r.status, 1) << "-j " << jobs;
@@ -1165,7 +1170,8 @@ TEST_F(CliTest, PasswordFilesThatCannotHoldAPasswordAreUsageErrors)
     std::string input = Input("in.tsv", kTwoPages);
     std::filesystem::create_directory(dir.file("tmp"));
     const std::string file = dir.file("password.txt");
-    const std::string blank = "the password file " + file + " starts with an empty line; its first line is the password";
+    const std::string blank =
+        "the password file " + file + " starts with an empty line; its first line is the password";
     const std::string large = "the password file " + file + " is larger than 4 KiB (4096 bytes)";
     struct Case {
         const char* what;
@@ -1335,8 +1341,7 @@ TEST(Examples, RenderAndPassTheCheck)
             if (line.rfind(input + ":", 0) == 0 && line.find(": dropped: ") != std::string::npos)
                 EXPECT_NE(line.find(": dropped: record not drawn by this renderer"), std::string::npos) << line;
             else
-                EXPECT_TRUE(line.rfind(input + ": ok (", 0) == 0 || line.find(" problem") != std::string::npos)
-                    << line;
+                EXPECT_TRUE(line.rfind(input + ": ok (", 0) == 0 || line.find(" problem") != std::string::npos) << line;
         }
         EXPECT_EQ(r.err, "") << c.name;
     }

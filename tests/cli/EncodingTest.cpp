@@ -21,7 +21,10 @@ TEST(Cp932ToUtf8, EachByteWithoutAFormBecomesOneQuestionMark)
         {"ASCII", "EVP020: abc", "EVP020: abc"},
         {"two-byte characters", "\x83\x70\x83\x89", "パラ"},
         {"half-width katakana", "\xB1\xB2", "ｱｲ"},
-        {"a byte that is no character", "A\x80" "B", "A?B"},
+        {"a byte that is no character",
+         "A\x80"
+         "B",
+         "A?B"},
         {"each of several such bytes", "\xA0\xFD\xFE\xFF", "????"},
         // The lead byte has no trail byte: it alone is replaced, and the
         // byte after it is read again as a character of its own.

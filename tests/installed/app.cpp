@@ -11,11 +11,16 @@ int main(int argc, char** argv)
         return 2;
     }
     CStringArray lines;
-    lines.Add("\x81\xa1" "Document\tOUTLINE");
-    lines.Add("\x81\xa1" "Page\tA4Y\t2970\t2100\tA4 portrait");
-    lines.Add("\x81\xa1" "Page\tA4X\t2100\t2970\tA4 landscape");
-    lines.Add("\x81\xa1" "Page\tA3Y\t4200\t2970\tA3 portrait");
-    lines.Add("\x81\xa1" "Page\tA3X\t2970\t4200\tA3 landscape");
+    lines.Add("\x81\xa1"
+              "Document\tOUTLINE");
+    lines.Add("\x81\xa1"
+              "Page\tA4Y\t2970\t2100\tA4 portrait");
+    lines.Add("\x81\xa1"
+              "Page\tA4X\t2100\t2970\tA4 landscape");
+    lines.Add("\x81\xa1"
+              "Page\tA3Y\t4200\t2970\tA3 portrait");
+    lines.Add("\x81\xa1"
+              "Page\tA3X\t2970\t4200\tA3 landscape");
 
     CVellBaseClass* p = nullptr;
     if (!VellPDFCreateInstance(CIDPDF_FILEWRITER, &p))

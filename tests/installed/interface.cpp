@@ -334,7 +334,8 @@ void UseContainers(const char* pszPath)
 {
     CLPVell<CVellPDFPage1> loose;
     VellPDFCreateInstance(CIDPDF_PAGE, loose.ReceiveBase());
-    Expect(loose->CVellPDFPage1::Initialize(VELLPDF_PAPERTYPE_A3X) == 1 && loose->GetPaperType() == VELLPDF_PAPERTYPE_A3X &&
+    Expect(loose->CVellPDFPage1::Initialize(VELLPDF_PAPERTYPE_A3X) == 1 &&
+               loose->GetPaperType() == VELLPDF_PAPERTYPE_A3X &&
                loose->CVellPDFPage1::Initialize(static_cast<VELLPDF_PAPERTYPE>(4)) == 0,
            "CVellPDFPage1::Initialize");
 
@@ -351,7 +352,8 @@ void UseContainers(const char* pszPath)
     Expect(pPage->CVellPDFPage1::GetElement(1, &pElement) == 1 && pElement->GetElementType() == VELLPDF_ELEMENTTYPE_BOX,
            "CVellPDFPage1::GetElement");
     Expect(StartsWith(pDoc->PageLine(pPage), "\x81\xa1Page\tA4X\t") &&
-               StartsWith(pDoc->ElementLine(pElement), "\x81\x9f" "Box\t"),
+               StartsWith(pDoc->ElementLine(pElement), "\x81\x9f"
+                                                       "Box\t"),
            "the print-data lines of a document");
     pElement->Release();
     CVellPDFPage1* pAgain = nullptr;
@@ -383,8 +385,8 @@ void UseWriters(const char* pszPath)
     CVellPDFFileWriter1 copy(writer);
     CVellPDFFileWriter1 assigned;
     assigned = copy;
-    Expect(assigned.CVellPDFFileWriter1::Write(0, pszPath, lines,
-                                               VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY, "owner", "") == 1,
+    Expect(assigned.CVellPDFFileWriter1::Write(0, pszPath, lines, VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY,
+                                               "owner", "") == 1,
            "CVellPDFFileWriter1::Write");
 
     int nDropped = 0;
@@ -395,8 +397,8 @@ void UseWriters(const char* pszPath)
     Expect(VellPDFToolsWrite(1, pszPath, lines, VELLPDF_PERMISSION_DEFAULT, "", "", &observer, &result) == 1 &&
                result.nWritten == 1 && nDropped == 1,
            "VellPDFToolsWrite");
-    Expect(VellPDFToolsErrorName(0x1054) != nullptr && std::strcmp(VellPDFToolsErrorName(0x1054),
-                                                                   "HPDF_PAGE_INVALID_SIZE") == 0 &&
+    Expect(VellPDFToolsErrorName(0x1054) != nullptr &&
+               std::strcmp(VellPDFToolsErrorName(0x1054), "HPDF_PAGE_INVALID_SIZE") == 0 &&
                VellPDFToolsVersion()[0] != '\0',
            "the tools' names and version");
 }

@@ -32,7 +32,7 @@ enum class PngColour { Grey, GreyAlpha, Rgb, Rgba, Palette };
 
 struct PngSpec {
     PngColour colour = PngColour::Rgb;
-    int bitDepth = 8;        // 1, 2, 4, 8 or 16 as the colour type allows
+    int bitDepth = 8;  // 1, 2, 4, 8 or 16 as the colour type allows
     bool interlaced = false;
     // Palette: a tRNS chunk with each entry's alpha. Grey and RGB: a tRNS
     // chunk naming the colour of transparentKey as transparent.
@@ -45,13 +45,13 @@ struct PngSpec {
 std::string PngFile(int width, int height, const PngSpec& spec, const PixelFn& pixel);
 
 struct BmpSpec {
-    int bitCount = 24;        // 1, 4, 8, 16, 24 or 32
+    int bitCount = 24;  // 1, 4, 8, 16, 24 or 32
     bool topDown = false;
-    int headerSize = 40;      // 12 (OS/2 core), 40, 108 or 124
-    bool bitFields = false;   // BI_BITFIELDS with the masks below (16 and 32 bits)
+    int headerSize = 40;               // 12 (OS/2 core), 40, 108 or 124
+    bool bitFields = false;            // BI_BITFIELDS with the masks below (16 and 32 bits)
     uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha; 0 0 0 x: the defaults
-    bool alpha = false;       // 32 bits: write the alpha byte (else 0)
-    uint32_t compression = ~0u;  // a biCompression value to write instead of the right one
+    bool alpha = false;                // 32 bits: write the alpha byte (else 0)
+    uint32_t compression = ~0u;        // a biCompression value to write instead of the right one
 };
 
 // A BMP file; palettes hold each distinct colour.

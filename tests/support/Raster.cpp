@@ -51,16 +51,16 @@ const char* RendererName(Renderer renderer)
     return renderer == Renderer::Poppler ? "poppler" : "MuPDF";
 }
 
-Raster::Raster(Renderer renderer, const std::string& pdfPath, int page, int dpi, const std::string& workDir)
-    : dpi_(dpi)
+Raster::Raster(Renderer renderer, const std::string& pdfPath, int page, int dpi, const std::string& workDir) : dpi_(dpi)
 {
-    const std::string stem = workDir + "/raster-" + std::to_string(page) + (renderer == Renderer::Poppler ? "-p" : "-m");
+    const std::string stem =
+        workDir + "/raster-" + std::to_string(page) + (renderer == Renderer::Poppler ? "-p" : "-m");
     const std::string ppm = stem + ".ppm", log = stem + ".log";
     const std::string pageText = std::to_string(page + 1), dpiText = std::to_string(dpi);
     int status;
     if (renderer == Renderer::Poppler)
-        status = Run({VTEST_PDFTOPPM, "-r", dpiText, "-f", pageText, "-l", pageText, "-singlefile", pdfPath, stem},
-                     log);
+        status =
+            Run({VTEST_PDFTOPPM, "-r", dpiText, "-f", pageText, "-l", pageText, "-singlefile", pdfPath, stem}, log);
     else
         status = Run({VTEST_MUTOOL, "draw", "-q", "-r", dpiText, "-o", ppm, pdfPath, pageText}, log);
     if (status != 0)
@@ -85,8 +85,8 @@ Rgb Raster::at(double xPoints, double yPoints) const
     int y = static_cast<int>(yPoints * dpi_ / 72.0);
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         throw std::out_of_range("point outside the page");
-    const uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                 static_cast<std::size_t>(x)) * 3];
+    const uint8_t* p =
+        &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
     return {p[0], p[1], p[2]};
 }
 

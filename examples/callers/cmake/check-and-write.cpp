@@ -11,11 +11,16 @@ int main(int argc, char** argv)
     const char* pszOutput = argc > 1 ? argv[1] : "check-and-write.pdf";
 
     CStringArray lines;  // CP932: "\x81\xa1" is ■, "\x81\x9f" is ◆
-    lines.Add("\x81\xa1" "Document\tOUTLINE");
-    lines.Add("\x81\xa1" "Page\tA4Y\t2970\t2100\tSummary");
-    lines.Add("\x81\x9f" "Box\t2000\t2000\t19000\t6000\tPRN_SOLID\tPRN_THIN\t0\t0\t20");
-    lines.Add("\x81\xa1" "Page\tA4X\t2100");  // one field short: dropped
-    lines.Add("\x81\xa1" "Page\tA4X\t2100\t2970\tDetails");
+    lines.Add("\x81\xa1"
+              "Document\tOUTLINE");
+    lines.Add("\x81\xa1"
+              "Page\tA4Y\t2970\t2100\tSummary");
+    lines.Add("\x81\x9f"
+              "Box\t2000\t2000\t19000\t6000\tPRN_SOLID\tPRN_THIN\t0\t0\t20");
+    lines.Add("\x81\xa1"
+              "Page\tA4X\t2100");  // one field short: dropped
+    lines.Add("\x81\xa1"
+              "Page\tA4X\t2100\t2970\tDetails");
 
     VellPDFToolsObserver observer;
     observer.pfnLineDropped = [](void*, long nLineIndex, const char* pszReason) {
