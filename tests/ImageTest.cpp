@@ -19,10 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include <vellpdf/VellPDF.h>
 
+#include "ImageFiles.h"
 #include "PdfFile.h"
 #include "RenderFixture.h"
 #include "TestUtil.h"
@@ -46,38 +45,17 @@ double Pt(double hundredths)
 }
 
 // A small JPEG image with a colour gradient.
-std::string MakeJpeg(int width, int height, J_COLOR_SPACE space, int components)
+std::string MakeJpeg(int width, int height, vtest::JpegColour colour)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = components;
-    c.in_color_space = space;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width * components));
-    for (int y = 0; y < height; ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<JSAMPLE>((i * 37 + static_cast<std::size_t>(y) * 11) & 0xFF);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&c);
-    std::free(buffer);
-    return out;
+    return vtest::JpegFile(width, height, colour, false, [](int x, int y) {
+        return vtest::Rgba{static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>(x * 11 + y * 37),
+                           static_cast<uint8_t>((x + y) * 23), 255};
+    });
 }
 
 std::string RgbJpeg()
 {
-    return MakeJpeg(8, 4, JCS_RGB, 3);
+    return MakeJpeg(8, 4, vtest::JpegColour::Rgb);
 }
 
 // Where a marker segment of a JPEG file starts (its 0xFF byte).
@@ -161,8 +139,8 @@ TEST_F(ImageTest, EachDistinctFileIsEmbeddedOnceInEveryColourSpace)
 {
     std::string rgb = dir.file("rgb.jpg"), grey = dir.file("grey.jpg"), cmyk = dir.file("cmyk.jpg");
     vtest::WriteFile(rgb, RgbJpeg());
-    vtest::WriteFile(grey, MakeJpeg(5, 7, JCS_GRAYSCALE, 1));
-    vtest::WriteFile(cmyk, MakeJpeg(3, 3, JCS_CMYK, 4));
+    vtest::WriteFile(grey, MakeJpeg(5, 7, vtest::JpegColour::Grey));
+    vtest::WriteFile(cmyk, MakeJpeg(3, 3, vtest::JpegColour::Cmyk));
     // The image is not checked against the record keyword or the name's
     // extension, and the numbers may be decimal or negative. A copy of a
     // file with the same bytes is another file.
