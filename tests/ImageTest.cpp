@@ -1,7 +1,6 @@
 // ◆BMPImage records: image files loaded while the page is drawn and scaled
-// into their rectangle, and every way a file can fail to be drawn. The JPEG
-// files are made here with libjpeg; the other formats are in
-// ImageFormatsTest.cpp.
+// into their rectangle, and every way a file can fail to be drawn, with
+// JPEG files; the other formats are in ImageFormatsTest.cpp.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
