@@ -126,16 +126,37 @@ TEST(BadInput, LargeDocuments)
     vtest::TempDir dir;
     std::string path = dir.file("large.pdf");
 
-    // More pages than libharu's page array can hold (32,767): the write fails
-    // with libharu's array error, as a general failure.
+    // More pages than one array of libharu's page tree holds (32,767), after
+    // a first document as long that is discarded: the tree gets a level of
+    // nodes, and every page is there, the last one with its bookmark.
     CStringArray pages;
-    const std::string page = vtest::Cp932("■Page\tA4Y\t2970\t2100\t頁");
-    for (int i = 0; i < 100000; ++i)
+    const std::string page = vtest::Cp932("■Page\tA4Y\t2970\t2100");
+    for (int i = 0; i < 33000; ++i)
         pages.Add(CString(page.data(), static_cast<int>(page.size())));
+    pages.Add("\x81\xa1"
+              "Document\tOUTLINE");
+    for (int i = 0; i < 40000; ++i)
+        pages.Add(CString(page.data(), static_cast<int>(page.size())));
+    pages.Add("\x81\xa1"
+              "Page\tA3X\t2970\t4200\tlast");
     CPDFWriter writer;
-    EXPECT_EQ(writer.Write(0, path.c_str(), pages, VELLPDF_PERMISSION_DEFAULT, "", ""), 0);
-    EXPECT_EQ(writer.GetError(), 0);
-    EXPECT_EQ(writer.GetErrorNo(), 0x1001u);
+    ASSERT_EQ(writer.Write(0, path.c_str(), pages, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    {
+        vtest::PdfFile pdf(path);
+        ASSERT_EQ(pdf.page_count(), 40001);
+        EXPECT_TRUE(pdf.warnings().empty()) << pdf.warnings()[0];
+        EXPECT_EQ(pdf.media_box(40000)[2], 1190.55115);
+        std::vector<vtest::PdfOutline> outlines = pdf.outlines();
+        ASSERT_EQ(outlines.size(), 1u);
+        EXPECT_EQ(outlines[0].page, 40000);
+        EXPECT_EQ(outlines[0].title_utf8, "last");
+    }
+    // A document within the limit keeps the plain tree.
+    CStringArray few;
+    for (int i = 0; i < 32767; ++i)
+        few.Add(CString(page.data(), static_cast<int>(page.size())));
+    ASSERT_EQ(writer.Write(0, path.c_str(), few, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    EXPECT_EQ(vtest::PdfFile(path).page_count(), 32767);
 
     // One page with a million records of every drawing kind.
     CStringArray records;

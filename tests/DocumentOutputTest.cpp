@@ -314,11 +314,12 @@ TEST_F(DocumentWriteTest, FileErrorIsEvp010AtLine52WithTheParameterMessage)
 
 TEST_F(DocumentWriteTest, OtherFailuresAreEvp020AtLine55)
 {
-    // libharu holds at most 32767 pages in the page tree; the page after
-    // that fails the write.
+    // A text larger than libharu's largest font size (600 points) fails the
+    // write when it is drawn.
     auto doc = Create<CVellPDFDocument1>(CIDPDF_DOCUMENT);
-    for (int i = 0; i < 32768; ++i)
-        ASSERT_EQ(doc->AddPage(VELLPDF_PAPERTYPE_A4Y, nullptr), i);
+    CLPVell<CVellPDFPage1> page;
+    ASSERT_EQ(doc->AddPage(VELLPDF_PAPERTYPE_A4Y, page.Receive()), 0);
+    ASSERT_EQ(page->AddText(1000, 1000, 30000, "A"), 1);
     std::string path = dir.file("huge.pdf");
     EXPECT_EQ(doc->Write(path.c_str()), 0);
     EXPECT_TRUE(HasReport(*doc, {"VellPDFDocument", 55, "EVP020", vtest::kFatalMessage}));

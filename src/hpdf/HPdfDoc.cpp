@@ -186,6 +186,11 @@ void HPdfDoc::SetCompressionMode(unsigned nMode)
     m_nCompressionMode = nMode;
 }
 
+void HPdfDoc::SetPagesConfiguration(unsigned nPagesPerNode)
+{
+    HPdfCheck(HPDF_SetPagesConfiguration(m_hDoc, nPagesPerNode));
+}
+
 void HPdfDoc::SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength)
 {
     HPdfCheck(HPDF_SetEncryptionMode(m_hDoc, nMode, nKeyLength));

@@ -61,6 +61,10 @@ public:
     void SaveToStream();
     HPDF_UINT32 GetStreamSize();
     HPDF_UINT32 ReadFromStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize);
+    // Before the first page: libharu's page tree gets a level of nodes of
+    // nPagesPerNode pages each, so that it can hold more pages than one
+    // array (32,767).
+    void SetPagesConfiguration(unsigned nPagesPerNode);
     void SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength);
     void SetInfoAttr(HPDF_InfoType nType, const CString& strValue);
     void SetPageMode(HPDF_PageMode nMode);

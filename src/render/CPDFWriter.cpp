@@ -1,8 +1,10 @@
 #include "render/CPDFWriter.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include <cstdio>
 
@@ -63,6 +65,46 @@ void CPDFWriter::Prepare(CPdfItemDoc& doc)
         doc.SetCompression();
     doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
 }
+
+namespace {
+
+// Pages one array of libharu's page tree holds.
+const INT_PTR kPagesInOneArray = 32767;
+// Pages per node of the page tree for longer documents.
+const unsigned kPagesPerNode = 1024;
+
+// The documents of lines that have more pages than one array holds: the
+// line of the ■Document record that starts each (-1: the default document
+// at the start), in order. A document's pages are the ■Page records that
+// parse up to the next ■Document record that parses.
+std::vector<INT_PTR> LongDocuments(const CStringArray& lines)
+{
+    std::vector<INT_PTR> starts;
+    INT_PTR nStart = -1;
+    INT_PTR nPages = 0;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        CFieldScanner scanner(lines[i]);
+        std::string_view keyword;
+        if (scanner.Token(keyword, kMaxKeywordBytes) != RecordFault::None)
+            continue;
+        int nPageMode = 0;
+        if (keyword == RecordKeywords::kDocument &&
+            CPdfItemDoc::ReadPageMode(lines[i], nPageMode) == RecordFault::None) {
+            if (nPages > kPagesInOneArray)
+                starts.push_back(nStart);
+            nStart = i;
+            nPages = 0;
+        } else if (keyword == RecordKeywords::kPage) {
+            CPdfItemPage page;
+            nPages += page.Parse(lines[i]) ? 1 : 0;
+        }
+    }
+    if (nPages > kPagesInOneArray)
+        starts.push_back(nStart);
+    return starts;
+}
+
+}  // namespace
 
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
 {
@@ -134,7 +176,18 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
 
 void CPDFWriter::ReadLines(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc)
 {
+    // libharu's page tree holds 32,767 pages in one array; a document with
+    // more gets a level of nodes, set before its first page. Documents within
+    // the limit keep the plain tree (and their bytes).
+    std::vector<INT_PTR> longDocuments;
+    if (lines.GetSize() > kPagesInOneArray)
+        longDocuments = LongDocuments(lines);
+    auto isLong = [&longDocuments](INT_PTR nStart) {
+        return std::binary_search(longDocuments.begin(), longDocuments.end(), nStart);
+    };
     Prepare(*pDoc);
+    if (isLong(-1))
+        pDoc->SetPagesConfiguration(kPagesPerNode);
     CPdfItemPage* pPage = nullptr;
     const INT_PTR nLines = lines.GetSize();
     for (INT_PTR i = 0; i < nLines; ++i) {
@@ -153,6 +206,8 @@ void CPDFWriter::ReadLines(int nColorMode, const CStringArray& lines, std::uniqu
         if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
             pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
             Prepare(*pDoc);
+            if (isLong(i))
+                pDoc->SetPagesConfiguration(kPagesPerNode);
             pPage = nullptr;
         } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
             pPage = static_cast<CPdfItemPage*>(pItem);

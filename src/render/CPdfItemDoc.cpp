@@ -53,20 +53,26 @@ CPdfItemDoc::CPdfItemDoc() : m_nPageMode(0)
 
 CPdfItemDoc::~CPdfItemDoc() = default;
 
-int CPdfItemDoc::Parse(const CString& strLine)
+RecordFault CPdfItemDoc::ReadPageMode(const CString& strLine, int& nPageMode)
 {
     CFieldScanner scanner(strLine);
     std::string_view fields[2];
     RecordFault fault = scanner.Tokens(fields, 2, kMaxFieldBytes);
     if (fault != RecordFault::None)
-        return Refuse(fault);
+        return fault;
     for (int i = 0; i < 4; ++i) {
         if (fields[1] == kPageModes[i]) {
-            m_nPageMode = i;
-            return 1;
+            nPageMode = i;
+            return RecordFault::None;
         }
     }
-    return Refuse(RecordFault::BadKeyword);
+    return RecordFault::BadKeyword;
+}
+
+int CPdfItemDoc::Parse(const CString& strLine)
+{
+    RecordFault fault = ReadPageMode(strLine, m_nPageMode);
+    return fault == RecordFault::None ? 1 : Refuse(fault);
 }
 
 void CPdfItemDoc::Draw(DrawContext&)

@@ -38,6 +38,9 @@ public:
     // it fails with an exception.
     void AddPage(CPdfItemPage* pPage);
     int Parse(const CString& strLine) override;
+    // The page mode of a ■Document line, as Parse reads it, without making a
+    // document; nPageMode is left alone when the record is refused.
+    static RecordFault ReadPageMode(const CString& strLine, int& nPageMode);
 
     // Draws the tree, applies passwords, encryption and permission when a
     // password is given, and saves the file. Failures throw.
@@ -54,6 +57,8 @@ public:
     void SetEncryption(Encryption encryption) { m_encryption = encryption; }
     // Compresses the streams of pages and fonts made from now on.
     void SetCompression() { m_doc.SetCompressionMode(HPDF_COMP_ALL); }
+    // Before the first page: a page tree of nodes of nPagesPerNode pages.
+    void SetPagesConfiguration(unsigned nPagesPerNode) { m_doc.SetPagesConfiguration(nPagesPerNode); }
 
     // The document's fonts, each asked of libharu once.
     CFontCache& GetFonts() { return m_fonts; }
