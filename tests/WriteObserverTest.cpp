@@ -103,6 +103,36 @@ TEST(WriteObserver, HearsLinesReadPagesDrawnAndTheLineThatFailed)
     }
 }
 
+TEST(WriteObserver, EveryLineIsHeardWhateverEndsTheDrawing)
+{
+    // Records are drawn as they are read; a write that stops at the output
+    // check, or at a record that fails to draw, still reads every line and
+    // tells each one it drops, in order.
+    vtest::TempDir dir;
+    const std::vector<std::string> lines = {
+        "◆Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0",  // no page yet
+        kA4Y,
+        "junk",
+        kNoWidth,  // fails to draw
+        "◆Line\t0\t0\t100",
+        kA4Y,
+        "◆Box\t0",
+    };
+    const std::vector<std::pair<INT_PTR, RecordFault>> expected = {
+        {0, RecordFault::NoPage},
+        {2, RecordFault::UnknownRecord},
+        {4, RecordFault::TooFewFields},
+        {6, RecordFault::TooFewFields},
+    };
+    for (const std::string& path : {dir.file("drawn.pdf"), dir.path()}) {
+        CPDFWriter writer;
+        vtest::DropLog log;
+        writer.SetObserver(&log);
+        EXPECT_EQ(writer.Write(0, path.c_str(), Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", ""), 0);
+        EXPECT_EQ(log.drops, expected) << path;
+    }
+}
+
 TEST(WriteObserver, BlankLinesAreToldApartFromUnknownRecords)
 {
     vtest::TempDir dir;

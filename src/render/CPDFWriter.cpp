@@ -73,37 +73,6 @@ const INT_PTR kPagesInOneArray = 32767;
 // Pages per node of the page tree for longer documents.
 const unsigned kPagesPerNode = 1024;
 
-// The documents of lines that have more pages than one array holds: the
-// line of the ■Document record that starts each (-1: the default document
-// at the start), in order. A document's pages are the ■Page records that
-// parse up to the next ■Document record that parses.
-std::vector<INT_PTR> LongDocuments(const CStringArray& lines)
-{
-    std::vector<INT_PTR> starts;
-    INT_PTR nStart = -1;
-    INT_PTR nPages = 0;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
-        CFieldScanner scanner(lines[i]);
-        std::string_view keyword;
-        if (scanner.Token(keyword, kMaxKeywordBytes) != RecordFault::None)
-            continue;
-        int nPageMode = 0;
-        if (keyword == RecordKeywords::kDocument &&
-            CPdfItemDoc::ReadPageMode(lines[i], nPageMode) == RecordFault::None) {
-            if (nPages > kPagesInOneArray)
-                starts.push_back(nStart);
-            nStart = i;
-            nPages = 0;
-        } else if (keyword == RecordKeywords::kPage) {
-            CPdfItemPage page;
-            nPages += page.Parse(lines[i]) ? 1 : 0;
-        }
-    }
-    if (nPages > kPagesInOneArray)
-        starts.push_back(nStart);
-    return starts;
-}
-
 }  // namespace
 
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
@@ -157,10 +126,14 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
         return 0;
     }
 
+    // Two passes over the lines: the first finds the document that is
+    // written and adds its pages, the second reads each record and draws it
+    // at once, so that no record is kept once drawn.
     int nResult = 0;
+    std::vector<std::unique_ptr<CPdfItemPage>> pages;
     try {
-        ReadLines(nColorMode, lines, pDoc);
-        nResult = Save(*pDoc, strPath, nPermission, strOwnerPassword, strUserPassword);
+        ReadStructure(nColorMode, lines, pDoc, pages);
+        nResult = Save(*pDoc, pages, lines, strPath, nPermission, strOwnerPassword, strUserPassword);
     } catch (...) {
         NoteFailure();
     }
@@ -170,64 +143,116 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
             nFailedLine = pDoc->GetDrawingLine();
         m_pObserver->OnWriteFailed(nFailedLine, m_nErrorNo, m_nDetailNo);
     }
+    pages.clear();
     pDoc.reset();
     return nResult;
 }
 
-void CPDFWriter::ReadLines(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc)
+// The line of the ■Document record that starts the document a write of
+// lines produces: the last one that parses (-1: the default document).
+INT_PTR CPDFWriter::FindDocumentLine(const CStringArray& lines)
 {
-    // libharu's page tree holds 32,767 pages in one array; a document with
-    // more gets a level of nodes, set before its first page. Documents within
-    // the limit keep the plain tree (and their bytes).
-    std::vector<INT_PTR> longDocuments;
-    if (lines.GetSize() > kPagesInOneArray)
-        longDocuments = LongDocuments(lines);
-    auto isLong = [&longDocuments](INT_PTR nStart) {
-        return std::binary_search(longDocuments.begin(), longDocuments.end(), nStart);
-    };
+    INT_PTR nDocumentLine = -1;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        CFieldScanner scanner(lines[i]);
+        std::string_view keyword;
+        int nPageMode = 0;
+        if (scanner.Token(keyword, kMaxKeywordBytes) == RecordFault::None && keyword == RecordKeywords::kDocument &&
+            CPdfItemDoc::ReadPageMode(lines[i], nPageMode) == RecordFault::None)
+            nDocumentLine = i;
+    }
+    return nDocumentLine;
+}
+
+void CPDFWriter::ReadStructure(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
+                               std::vector<std::unique_ptr<CPdfItemPage>>& pages)
+{
+    m_nDocumentLine = FindDocumentLine(lines);
+    if (m_nDocumentLine >= 0) {
+        m_nLineAtWork = m_nDocumentLine;
+        pDoc.reset(static_cast<CPdfItemDoc*>(CreateItem(lines[m_nDocumentLine])));
+        pDoc->SetLineIndex(m_nDocumentLine);
+    }
     Prepare(*pDoc);
-    if (isLong(-1))
+    for (INT_PTR i = m_nDocumentLine + 1; i < lines.GetSize(); ++i) {
+        CFieldScanner scanner(lines[i]);
+        std::string_view keyword;
+        if (scanner.Token(keyword, kMaxKeywordBytes) != RecordFault::None || keyword != RecordKeywords::kPage)
+            continue;
+        m_nLineAtWork = i;
+        std::unique_ptr<CPdfItemPage> pPage(new CPdfItemPage());
+        if (!pPage->Parse(lines[i]))
+            continue;
+        pPage->SetLineIndex(i);
+        pPage->SetColorMode(nColorMode);
+        pages.push_back(std::move(pPage));
+    }
+    // libharu's page tree holds 32,767 pages in one array; a longer document
+    // gets a level of nodes, set before its first page. Documents within the
+    // limit keep the plain tree (and their bytes).
+    if (static_cast<INT_PTR>(pages.size()) > kPagesInOneArray)
         pDoc->SetPagesConfiguration(kPagesPerNode);
-    CPdfItemPage* pPage = nullptr;
+    for (const std::unique_ptr<CPdfItemPage>& pPage : pages) {
+        m_nLineAtWork = pPage->GetLineIndex();
+        pPage->SetPage(pDoc->NewPage());
+    }
+    m_nLineAtWork = -1;
+}
+
+void CPDFWriter::DrawLines(const CStringArray& lines, INT_PTR nFrom, DrawContext* pContext,
+                           std::vector<std::unique_ptr<CPdfItemPage>>& pages)
+{
+    // The records of documents before the one written, and every record when
+    // nothing is drawn, are only read: each line is dropped or kept just as
+    // when it is drawn.
     const INT_PTR nLines = lines.GetSize();
-    for (INT_PTR i = 0; i < nLines; ++i) {
+    std::size_t nNextPage = 0;
+    // Lines from a failure on follow a page: the record that failed was on
+    // one (or was one).
+    bool bOnPage = nFrom > 0;
+    for (INT_PTR i = nFrom; i < nLines; ++i) {
         if (m_pObserver) {
             m_pObserver->OnLinesRead(i, nLines);
             if (m_pObserver->ShouldStop())
                 throw WriteStopped();
         }
         m_nLineAtWork = i;
-        CPdfItem* pItem = CreateItem(lines[i]);
+        std::unique_ptr<CPdfItem> pItem(CreateItem(lines[i]));
         if (!pItem) {
             Drop(i, m_lastFault);
             continue;
         }
         pItem->SetLineIndex(i);
+        const bool bDrawn = pContext && i > m_nDocumentLine;
         if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
-            pDoc.reset(static_cast<CPdfItemDoc*>(pItem));
-            Prepare(*pDoc);
-            if (isLong(i))
-                pDoc->SetPagesConfiguration(kPagesPerNode);
-            pPage = nullptr;
+            bOnPage = false;
         } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
-            pPage = static_cast<CPdfItemPage*>(pItem);
-            pPage->SetColorMode(nColorMode);
-            pDoc->AddPage(pPage);
-        } else if (pPage) {
-            pPage->AddChild(pItem);
-        } else {
+            bOnPage = true;
+            if (bDrawn && nNextPage < pages.size()) {
+                if (pContext->IsPageOpen())
+                    pContext->EndPage();
+                CPdfItemPage* pPage = pages[nNextPage++].get();
+                pContext->nLineAtWork = i;
+                pPage->Draw(*pContext);
+            }
+        } else if (!bOnPage) {
             // A drawing record needs a page to draw on.
-            delete pItem;
             Drop(i, RecordFault::NoPage);
+        } else if (bDrawn) {
+            pContext->nLineAtWork = i;
+            pItem->Draw(*pContext);
         }
     }
+    if (pContext && pContext->IsPageOpen())
+        pContext->EndPage();
     m_nLineAtWork = -1;
     if (m_pObserver)
         m_pObserver->OnLinesRead(nLines, nLines);
 }
 
-int CPDFWriter::Save(CPdfItemDoc& doc, const CString& strPath, VELLPDF_PERMISSION nPermission,
-                     const CString& strOwnerPassword, const CString& strUserPassword)
+int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, const CStringArray& lines,
+                     const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                     const CString& strUserPassword)
 {
     // The check opens an existing output and keeps it open and locked until
     // the save has written it.
@@ -236,9 +261,28 @@ int CPDFWriter::Save(CPdfItemDoc& doc, const CString& strPath, VELLPDF_PERMISSIO
         output.OpenDescriptor(m_nOutputDescriptor);
     else if (output.Open(strPath.GetString()) != 0) {
         m_nError = kErrorFile;
+        // Nothing is drawn; the lines are still read, for what they drop.
+        DrawLines(lines, 0, nullptr, pages);
         return 0;
     }
-    doc.Save(output, nPermission, strOwnerPassword, strUserPassword);
+    DrawContext& context = doc.BeginDrawing(static_cast<INT_PTR>(pages.size()));
+    try {
+        DrawLines(lines, 0, &context, pages);
+    } catch (const WriteStopped&) {
+        throw;
+    } catch (...) {
+        // The failure ends the drawing; the rest of the lines are still read,
+        // for what they drop. The failure stands.
+        const INT_PTR nFailedLine = m_nLineAtWork;
+        try {
+            if (nFailedLine >= 0)
+                DrawLines(lines, nFailedLine + 1, nullptr, pages);
+        } catch (...) {
+        }
+        m_nLineAtWork = nFailedLine;
+        throw;
+    }
+    doc.SaveDrawn(output, nPermission, strOwnerPassword, strUserPassword);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <vellpdf/CIDPDF.h>
 #include <vellpdf/CString.h>
@@ -18,6 +19,8 @@
 
 class CPdfItem;
 class CPdfItemDoc;
+class CPdfItemPage;
+struct DrawContext;
 class CWriteObserver;
 
 class CPDFWriter {
@@ -73,12 +76,24 @@ public:
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
 private:
-    // Reads the lines into the tree of pDoc, which a ■Document record
-    // replaces. Failures throw.
-    void ReadLines(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc);
-    // Checks the output, then draws and saves the document into it: 1 when
-    // written, 0 when the output cannot be opened. Other failures throw.
-    int Save(CPdfItemDoc& doc, const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+    // The line of the last ■Document record that parses, -1 for none.
+    static INT_PTR FindDocumentLine(const CStringArray& lines);
+    // The first pass: makes the document item that is written (the default
+    // one, or that of the last ■Document record that parses) and the items
+    // of its pages, each with its libharu page. Failures throw.
+    void ReadStructure(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
+                       std::vector<std::unique_ptr<CPdfItemPage>>& pages);
+    // The second pass, from line nFrom: reads each record, tells the observer
+    // what it drops, and draws the records of the written document with
+    // pContext (its pages from pages, in order); with a null pContext it only
+    // reads. Failures throw.
+    void DrawLines(const CStringArray& lines, INT_PTR nFrom, DrawContext* pContext,
+                   std::vector<std::unique_ptr<CPdfItemPage>>& pages);
+    // Checks the output, then draws the lines into the document and saves it:
+    // 1 when written, 0 when the output cannot be opened. Other failures
+    // throw.
+    int Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, const CStringArray& lines,
+             const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
              const CString& strUserPassword);
     // Inside a catch block: keeps the error kind, libharu's numbers and the
     // reason of the exception under way.
@@ -100,6 +115,9 @@ private:
     // The line whose item is being created or added while the lines are
     // read; -1 otherwise.
     INT_PTR m_nLineAtWork = -1;
+    // The line of the ■Document record of the document written; -1 for the
+    // default document.
+    INT_PTR m_nDocumentLine = -1;
 };
 
 #endif

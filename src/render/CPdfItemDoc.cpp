@@ -102,6 +102,19 @@ void CPdfItemDoc::DrawTree()
     m_context.nLineAtWork = -1;
 }
 
+DrawContext& CPdfItemDoc::BeginDrawing(INT_PTR nPages)
+{
+    m_context = DrawContext();
+    m_context.pDoc = &m_doc;
+    m_context.pFonts = &m_fonts;
+    m_context.pImages = &m_images;
+    m_context.pObserver = m_pObserver;
+    m_context.nPages = nPages;
+    m_context.nLineAtWork = GetLineIndex();
+    Draw(m_context);
+    return m_context;
+}
+
 void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                        const CString& strUserPassword)
 {
@@ -115,6 +128,13 @@ void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, cons
                        const CString& strUserPassword)
 {
     DrawTree();
+    SaveDrawn(output, nPermission, strOwnerPassword, strUserPassword);
+}
+
+void CPdfItemDoc::SaveDrawn(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                            const CString& strUserPassword)
+{
+    m_context.nLineAtWork = -1;
     if ((!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) && m_encryption == Encryption::Aes256) {
         SaveAes256(output, nPermission, strOwnerPassword, strUserPassword);
         return;

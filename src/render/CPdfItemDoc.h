@@ -37,6 +37,17 @@ public:
     // pages keep their order in the PDF. Owns pPage from then on, also when
     // it fails with an exception.
     void AddPage(CPdfItemPage* pPage);
+    // A libharu page for a page item that the caller keeps (the writer,
+    // which draws each record as it reads it).
+    HPdfPage NewPage() { return m_doc.AddPage(); }
+
+    // Drawing record by record: BeginDrawing makes the document settings and
+    // hands out the context the records draw with; nPages is the number of
+    // pages, for the observer. SaveDrawn then saves what was drawn, as Save
+    // does after drawing the tree.
+    DrawContext& BeginDrawing(INT_PTR nPages);
+    void SaveDrawn(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                   const CString& strUserPassword);
     int Parse(const CString& strLine) override;
     // The page mode of a ■Document line, as Parse reads it, without making a
     // document; nPageMode is left alone when the record is refused.
