@@ -1334,15 +1334,12 @@ TEST(Examples, RenderAndPassTheCheck)
             titles.push_back(outline.title_utf8);
         EXPECT_EQ(titles, c.bookmarks) << c.name;
 
-        // Drawing records that this build does not draw yet are the only
-        // lines check may report.
+        // Every example is clean.
         r = Vellpdf({"check", input});
-        for (const std::string& line : SplitLines(r.out)) {
-            if (line.rfind(input + ":", 0) == 0 && line.find(": dropped: ") != std::string::npos)
-                EXPECT_NE(line.find(": dropped: record not drawn by this renderer"), std::string::npos) << line;
-            else
-                EXPECT_TRUE(line.rfind(input + ": ok (", 0) == 0 || line.find(" problem") != std::string::npos) << line;
-        }
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.out;
+        const std::vector<std::string> out = SplitLines(r.out);
+        ASSERT_EQ(out.size(), 1u) << r.out;
+        EXPECT_EQ(out[0].rfind(input + ": ok (", 0), 0u) << out[0];
         EXPECT_EQ(r.err, "") << c.name;
     }
 }
