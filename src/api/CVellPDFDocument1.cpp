@@ -1,3 +1,7 @@
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <vellpdf/CVellPDFDocument1.h>
 
 #include <vellpdf/CVellPDFBox1.h>
@@ -7,6 +11,7 @@
 
 #include "api/FieldList.h"
 #include "api/VellErrors.h"
+#include "render/CLineSource.h"
 #include "render/CPDFWriter.h"
 #include "render/RecordKeywords.h"
 
@@ -148,27 +153,72 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
     return JoinFields(fields);
 }
 
-int CVellPDFDocument1::Write(const char* pszPath)
-{
-    // The array is sized once for all lines, then cut to the lines made.
-    INT_PTR nLines = m_pages.GetSize();
-    for (INT_PTR i = 0; i < m_pages.GetSize(); ++i)
-        nLines += m_pages[i]->GetElementCount();
-    CStringArray lines;
-    lines.SetSize(nLines);
-    INT_PTR nLine = 0;
-    for (INT_PTR i = 0; i < m_pages.GetSize(); ++i) {
-        CVellPDFPage1* pPage = m_pages[i];
-        lines[nLine++] = ToTSV(pPage);
-        int nCount = pPage->GetElementCount();
-        for (int j = 0; j < nCount; ++j) {
-            CLPVell<CVellPDFElement1> pElement;
-            if (pPage->GetElement(j, pElement.Receive()))
-                lines[nLine++] = ToTSV(pElement);
+namespace {
+
+// The document's print-data lines, each made when the writer reads it: a
+// page's ■Page record, then one record per element. Only an index of pages
+// and elements is kept, never all the lines at once.
+class CDocumentLines : public CLineSource {
+public:
+    using PageRecord = std::function<CString(CVellPDFPage1*)>;
+    using ElementRecord = std::function<CString(CVellPDFElement1*)>;
+
+    CDocumentLines(const CArray<CLPVell<CVellPDFPage1>, CVellPDFPage1*>& pages, PageRecord pageRecord,
+                   ElementRecord elementRecord)
+        : m_pages(pages), m_pageRecord(std::move(pageRecord)), m_elementRecord(std::move(elementRecord))
+    {
+        std::size_t nLines = static_cast<std::size_t>(pages.GetSize());
+        for (INT_PTR i = 0; i < pages.GetSize(); ++i)
+            nLines += static_cast<std::size_t>(pages[i]->GetElementCount());
+        m_entries.reserve(nLines);
+        for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
+            m_entries.push_back({static_cast<int>(i), -1});
+            const int nCount = pages[i]->GetElementCount();
+            for (int j = 0; j < nCount; ++j)
+                m_entries.push_back({static_cast<int>(i), j});
         }
     }
-    lines.SetSize(nLine);
 
+    INT_PTR GetCount() const override { return static_cast<INT_PTR>(m_entries.size()); }
+
+    const CString& GetLine(INT_PTR nIndex) override
+    {
+        const Entry& entry = m_entries[static_cast<std::size_t>(nIndex)];
+        CVellPDFPage1* pPage = m_pages[entry.nPage];
+        if (entry.nElement < 0) {
+            m_strLine = m_pageRecord(pPage);
+        } else {
+            CLPVell<CVellPDFElement1> pElement;
+            m_strLine = pPage->GetElement(entry.nElement, pElement.Receive()) ? m_elementRecord(pElement) : CString();
+        }
+        return m_strLine;
+    }
+
+    Kind GetKind(INT_PTR nIndex) const override
+    {
+        return m_entries[static_cast<std::size_t>(nIndex)].nElement < 0 ? Kind::Page : Kind::Drawing;
+    }
+
+private:
+    struct Entry {
+        int nPage;
+        int nElement;  // -1: the page's own record
+    };
+
+    const CArray<CLPVell<CVellPDFPage1>, CVellPDFPage1*>& m_pages;
+    PageRecord m_pageRecord;
+    ElementRecord m_elementRecord;
+    std::vector<Entry> m_entries;
+    CString m_strLine;
+};
+
+}  // namespace
+
+int CVellPDFDocument1::Write(const char* pszPath)
+{
+    CDocumentLines lines(
+        m_pages, [this](CVellPDFPage1* pPage) { return ToTSV(pPage); },
+        [this](CVellPDFElement1* pElement) { return ToTSV(pElement); });
     CPDFWriter writer;
     if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
         return 1;

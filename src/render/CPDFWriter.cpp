@@ -108,6 +108,13 @@ BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
 int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
                       const CString& strOwnerPassword, const CString& strUserPassword)
 {
+    CArrayLineSource source(lines);
+    return Write(nColorMode, strPath, source, nPermission, strOwnerPassword, strUserPassword);
+}
+
+int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines, VELLPDF_PERMISSION nPermission,
+                      const CString& strOwnerPassword, const CString& strUserPassword)
+{
     m_nError = kErrorNotFile;
     m_nErrorNo = 0;
     m_nDetailNo = 0;
@@ -150,38 +157,44 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray
 
 // The line of the ■Document record that starts the document a write of
 // lines produces: the last one that parses (-1: the default document).
-INT_PTR CPDFWriter::FindDocumentLine(const CStringArray& lines)
+INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines)
 {
     INT_PTR nDocumentLine = -1;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
-        CFieldScanner scanner(lines[i]);
+    for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
+        if (lines.GetKind(i) != CLineSource::Kind::Unknown)
+            continue;
+        const CString& strLine = lines.GetLine(i);
+        CFieldScanner scanner(strLine);
         std::string_view keyword;
         int nPageMode = 0;
         if (scanner.Token(keyword, kMaxKeywordBytes) == RecordFault::None && keyword == RecordKeywords::kDocument &&
-            CPdfItemDoc::ReadPageMode(lines[i], nPageMode) == RecordFault::None)
+            CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
             nDocumentLine = i;
     }
     return nDocumentLine;
 }
 
-void CPDFWriter::ReadStructure(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
+void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
                                std::vector<std::unique_ptr<CPdfItemPage>>& pages)
 {
     m_nDocumentLine = FindDocumentLine(lines);
     if (m_nDocumentLine >= 0) {
         m_nLineAtWork = m_nDocumentLine;
-        pDoc.reset(static_cast<CPdfItemDoc*>(CreateItem(lines[m_nDocumentLine])));
+        pDoc.reset(static_cast<CPdfItemDoc*>(CreateItem(lines.GetLine(m_nDocumentLine))));
         pDoc->SetLineIndex(m_nDocumentLine);
     }
     Prepare(*pDoc);
-    for (INT_PTR i = m_nDocumentLine + 1; i < lines.GetSize(); ++i) {
-        CFieldScanner scanner(lines[i]);
+    for (INT_PTR i = m_nDocumentLine + 1; i < lines.GetCount(); ++i) {
+        if (lines.GetKind(i) == CLineSource::Kind::Drawing)
+            continue;
+        const CString& strLine = lines.GetLine(i);
+        CFieldScanner scanner(strLine);
         std::string_view keyword;
         if (scanner.Token(keyword, kMaxKeywordBytes) != RecordFault::None || keyword != RecordKeywords::kPage)
             continue;
         m_nLineAtWork = i;
         std::unique_ptr<CPdfItemPage> pPage(new CPdfItemPage());
-        if (!pPage->Parse(lines[i]))
+        if (!pPage->Parse(strLine))
             continue;
         pPage->SetLineIndex(i);
         pPage->SetColorMode(nColorMode);
@@ -199,13 +212,13 @@ void CPDFWriter::ReadStructure(int nColorMode, const CStringArray& lines, std::u
     m_nLineAtWork = -1;
 }
 
-void CPDFWriter::DrawLines(const CStringArray& lines, INT_PTR nFrom, DrawContext* pContext,
+void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext,
                            std::vector<std::unique_ptr<CPdfItemPage>>& pages)
 {
     // The records of documents before the one written, and every record when
     // nothing is drawn, are only read: each line is dropped or kept just as
     // when it is drawn.
-    const INT_PTR nLines = lines.GetSize();
+    const INT_PTR nLines = lines.GetCount();
     std::size_t nNextPage = 0;
     // Lines from a failure on follow a page: the record that failed was on
     // one (or was one).
@@ -217,7 +230,7 @@ void CPDFWriter::DrawLines(const CStringArray& lines, INT_PTR nFrom, DrawContext
                 throw WriteStopped();
         }
         m_nLineAtWork = i;
-        std::unique_ptr<CPdfItem> pItem(CreateItem(lines[i]));
+        std::unique_ptr<CPdfItem> pItem(CreateItem(lines.GetLine(i)));
         if (!pItem) {
             Drop(i, m_lastFault);
             continue;
@@ -250,7 +263,7 @@ void CPDFWriter::DrawLines(const CStringArray& lines, INT_PTR nFrom, DrawContext
         m_pObserver->OnLinesRead(nLines, nLines);
 }
 
-int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, const CStringArray& lines,
+int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, CLineSource& lines,
                      const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                      const CString& strUserPassword)
 {

@@ -15,6 +15,7 @@
 #include <vellpdf/CString.h>
 #include <vellpdf/CStringArray.h>
 
+#include "render/CLineSource.h"
 #include "render/RecordFault.h"
 
 class CPdfItem;
@@ -41,6 +42,9 @@ public:
 
     // Returns 1 when the PDF file was written, 0 otherwise (see GetError).
     int Write(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
+              const CString& strOwnerPassword, const CString& strUserPassword);
+    // The same from a source that may make each line when it is read.
+    int Write(int nColorMode, const CString& strPath, CLineSource& lines, VELLPDF_PERMISSION nPermission,
               const CString& strOwnerPassword, const CString& strUserPassword);
     // The error kind left by the last Write.
     int GetError() const { return m_nError; }
@@ -77,22 +81,22 @@ public:
 
 private:
     // The line of the last ■Document record that parses, -1 for none.
-    static INT_PTR FindDocumentLine(const CStringArray& lines);
+    static INT_PTR FindDocumentLine(CLineSource& lines);
     // The first pass: makes the document item that is written (the default
     // one, or that of the last ■Document record that parses) and the items
     // of its pages, each with its libharu page. Failures throw.
-    void ReadStructure(int nColorMode, const CStringArray& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
+    void ReadStructure(int nColorMode, CLineSource& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
                        std::vector<std::unique_ptr<CPdfItemPage>>& pages);
     // The second pass, from line nFrom: reads each record, tells the observer
     // what it drops, and draws the records of the written document with
     // pContext (its pages from pages, in order); with a null pContext it only
     // reads. Failures throw.
-    void DrawLines(const CStringArray& lines, INT_PTR nFrom, DrawContext* pContext,
+    void DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext,
                    std::vector<std::unique_ptr<CPdfItemPage>>& pages);
     // Checks the output, then draws the lines into the document and saves it:
     // 1 when written, 0 when the output cannot be opened. Other failures
     // throw.
-    int Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, const CStringArray& lines,
+    int Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, CLineSource& lines,
              const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
              const CString& strUserPassword);
     // Inside a catch block: keeps the error kind, libharu's numbers and the
