@@ -60,13 +60,13 @@ int main(int argc, char** argv)
         {"png-palette-trns", PngColour::Palette, 8, true, true},
     };
     for (const PngSeed& seed : pngs) {
-        PngSpec spec;
-        spec.colour = seed.colour;
-        spec.bitDepth = seed.depth;
-        spec.interlaced = seed.interlaced;
-        spec.transparency = seed.transparency;
-        spec.transparentKey = red;
-        Write(strImage + "/" + seed.name, PngFile(6, 5, spec, pixels));
+        PngLayout layout;
+        layout.colour = seed.colour;
+        layout.bitDepth = seed.depth;
+        layout.interlaced = seed.interlaced;
+        layout.transparency = seed.transparency;
+        layout.transparentKey = red;
+        Write(strImage + "/" + seed.name, PngFile(6, 5, layout, pixels));
     }
 
     struct BmpSeed {
@@ -86,19 +86,19 @@ int main(int argc, char** argv)
         {"bmp8-rle-header", 8, false, 40, false, false, 1}, {"bmp32-alpha-fields", 32, false, 40, true, true, 6},
     };
     for (const BmpSeed& seed : bmps) {
-        BmpSpec spec;
-        spec.bitCount = seed.bits;
-        spec.topDown = seed.topDown;
-        spec.headerSize = seed.header;
-        spec.bitFields = seed.bitFields;
-        spec.alpha = seed.alpha;
-        spec.compression = seed.compression;
+        BmpLayout layout;
+        layout.bitCount = seed.bits;
+        layout.topDown = seed.topDown;
+        layout.headerSize = seed.header;
+        layout.bitFields = seed.bitFields;
+        layout.alpha = seed.alpha;
+        layout.compression = seed.compression;
         if (seed.bits == 16 && seed.bitFields) {
-            spec.masks[0] = 0xF800;
-            spec.masks[1] = 0x07E0;
-            spec.masks[2] = 0x001F;
+            layout.masks[0] = 0xF800;
+            layout.masks[1] = 0x07E0;
+            layout.masks[2] = 0x001F;
         }
-        const std::string strBytes = BmpFile(6, 5, spec, seed.bits == 1 ? twoColours : pixels);
+        const std::string strBytes = BmpFile(6, 5, layout, seed.bits == 1 ? twoColours : pixels);
         Write(strImage + "/" + seed.name, strBytes);
         Write(strBmp + "/" + seed.name, strBytes);
     }

@@ -29,11 +29,11 @@
 
 namespace {
 
-using vtest::BmpSpec;
+using vtest::BmpLayout;
 using vtest::kA4Y;
 using vtest::PdfFile;
 using vtest::PngColour;
-using vtest::PngSpec;
+using vtest::PngLayout;
 using vtest::Rgba;
 
 // A black box under the right half of the image, which covers 20..100 mm
@@ -98,21 +98,21 @@ std::vector<FormatCase> Cases()
     using vtest::PngFile;
     std::vector<FormatCase> cases;
     auto png = [](PngColour colour, int depth, bool interlaced = false, bool transparency = false) {
-        PngSpec spec;
-        spec.colour = colour;
-        spec.bitDepth = depth;
-        spec.interlaced = interlaced;
-        spec.transparency = transparency;
-        spec.transparentKey = kWhite;
-        return spec;
+        PngLayout layout;
+        layout.colour = colour;
+        layout.bitDepth = depth;
+        layout.interlaced = interlaced;
+        layout.transparency = transparency;
+        layout.transparentKey = kWhite;
+        return layout;
     };
     auto bmp = [](int bits, bool topDown = false, int header = 40, bool bitFields = false) {
-        BmpSpec spec;
-        spec.bitCount = bits;
-        spec.topDown = topDown;
-        spec.headerSize = header;
-        spec.bitFields = bitFields;
-        return spec;
+        BmpLayout layout;
+        layout.bitCount = bits;
+        layout.topDown = topDown;
+        layout.headerSize = header;
+        layout.bitFields = bitFields;
+        return layout;
     };
 
     cases.push_back({"jpeg-rgb.img", JpegFile(kSide, kSide, JpegColour::Rgb, false, Colours()), kOpaque, 16, false});
@@ -162,16 +162,16 @@ std::vector<FormatCase> Cases()
             {"bmp" + std::to_string(bits) + ".img", BmpFile(kSide, kSide, bmp(bits), Colours()), kOpaque, 0, false});
     cases.push_back({"bmp8-top-down-v5.img", BmpFile(kSide, kSide, bmp(8, true, 124), Colours()), kOpaque, 0, false});
     cases.push_back({"bmp16.img", BmpFile(kSide, kSide, bmp(16), Colours()), kOpaque, 6, false});
-    BmpSpec rgb565 = bmp(16, false, 40, true);
+    BmpLayout rgb565 = bmp(16, false, 40, true);
     rgb565.masks[0] = 0xF800;
     rgb565.masks[1] = 0x07E0;
     rgb565.masks[2] = 0x001F;
     cases.push_back({"bmp16-565.img", BmpFile(kSide, kSide, rgb565, Colours()), kOpaque, 6, false});
     cases.push_back({"bmp32.img", BmpFile(kSide, kSide, bmp(32), Colours()), kOpaque, 0, false});
-    BmpSpec withAlpha = bmp(32);
+    BmpLayout withAlpha = bmp(32);
     withAlpha.alpha = true;
     cases.push_back({"bmp32-alpha.img", BmpFile(kSide, kSide, withAlpha, ColoursWithAlpha()), kBlended, 3, true});
-    BmpSpec v5 = bmp(32, true, 124, true);
+    BmpLayout v5 = bmp(32, true, 124, true);
     v5.alpha = true;
     v5.masks[0] = 0x000000FF;  // RGBA in byte order, unlike the default
     v5.masks[1] = 0x0000FF00;
@@ -188,12 +188,12 @@ std::vector<FormatCase> TwoColourCases()
     static const vtest::Rgb kTwoGreys[4] = {{0, 0, 0}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}};
     auto two = vtest::Quadrants(kSide, kSide, kBlue, kWhite, kWhite, kBlue);
     auto twoGreys = vtest::Quadrants(kSide, kSide, Grey(0), Grey(255), Grey(255), Grey(0));
-    PngSpec grey1;
+    PngLayout grey1;
     grey1.colour = PngColour::Grey;
     grey1.bitDepth = 1;
-    PngSpec palette1 = grey1;
+    PngLayout palette1 = grey1;
     palette1.colour = PngColour::Palette;
-    BmpSpec bmp1;
+    BmpLayout bmp1;
     bmp1.bitCount = 1;
     return {{"png-grey1.img", vtest::PngFile(kSide, kSide, grey1, twoGreys), kTwoGreys, 2, false},
             {"png-palette1.img", vtest::PngFile(kSide, kSide, palette1, two), kTwo, 2, false},
@@ -247,10 +247,11 @@ TEST(ImageFormats, EveryFormatDrawsItsPixelsInPopplerAndMuPdf)
 TEST(ImageFormats, ARedSealOverTextShowsTheTextThroughIt)
 {
     vtest::TempDir dir;
-    PngSpec spec;
-    spec.colour = PngColour::Rgba;
+    PngLayout layout;
+    layout.colour = PngColour::Rgba;
     const Rgba seal{255, 0, 0, 128};
-    vtest::WriteFile(dir.file("seal.png"), vtest::PngFile(8, 8, spec, vtest::Quadrants(8, 8, seal, seal, seal, seal)));
+    vtest::WriteFile(dir.file("seal.png"),
+                     vtest::PngFile(8, 8, layout, vtest::Quadrants(8, 8, seal, seal, seal, seal)));
     // "■" 30 mm high at 20 mm from the left and the top, the seal over it.
     const std::string text = "◆String	ＭＳ ゴシック	128	PRN_FIX_FONT	3000	PRN_HIGH	100	"
                              "100	PRN_HORIZONTAL	1500	0	"
@@ -282,11 +283,11 @@ TEST(ImageFormats, DecodedSamplesReachThePdfExactly)
                     static_cast<uint8_t>(255 - x - y)};
     };
     const int w = 13, h = 7;
-    PngSpec rgba16;
+    PngLayout rgba16;
     rgba16.colour = PngColour::Rgba;
     rgba16.bitDepth = 16;
     rgba16.interlaced = true;
-    BmpSpec bottomUp;
+    BmpLayout bottomUp;
     bottomUp.bitCount = 32;
     bottomUp.alpha = true;
     struct Case {
@@ -353,9 +354,9 @@ TEST(ImageFormats, OneImageObjectPerFileAndOneDrawPerRecord)
         int objectsPerImage;  // with its soft mask
     } cases[] = {
         {"logo.jpg", vtest::JpegFile(kSide, kSide, vtest::JpegColour::Rgb, false, Colours()), 1},
-        {"seal.png", vtest::PngFile(kSide, kSide, PngSpec{PngColour::Rgba, 8, false, false, {}}, ColoursWithAlpha()),
+        {"seal.png", vtest::PngFile(kSide, kSide, PngLayout{PngColour::Rgba, 8, false, false, {}}, ColoursWithAlpha()),
          2},
-        {"logo.bmp", vtest::BmpFile(kSide, kSide, BmpSpec{}, Colours()), 1},
+        {"logo.bmp", vtest::BmpFile(kSide, kSide, BmpLayout{}, Colours()), 1},
     };
     for (const Case& c : cases) {
         std::string name = dir.file(c.name), copy = dir.file(std::string("copy-") + c.name);
@@ -414,7 +415,7 @@ TEST(ImageFormats, TheSizeCapCountsTheFileAndItsDecodedPixels)
     const std::string jpeg = vtest::JpegFile(kSide, kSide, vtest::JpegColour::Rgb, false, Colours());
     vtest::WriteFile(dir.file("logo.jpg"), jpeg);
     // 64 x 64 RGBA pixels take 16384 bytes decoded, whatever the file's size.
-    PngSpec rgba;
+    PngLayout rgba;
     rgba.colour = PngColour::Rgba;
     std::string png = vtest::PngFile(64, 64, rgba, ColoursWithAlpha());
     ASSERT_LT(png.size(), 4096u);
@@ -467,13 +468,13 @@ TEST(ImageFormats, TheSizeCapCountsTheFileAndItsDecodedPixels)
 TEST(ImageFormats, EachKindOfBadFileHasItsReason)
 {
     vtest::TempDir dir;
-    std::string png = vtest::PngFile(kSide, kSide, PngSpec{}, Colours());
+    std::string png = vtest::PngFile(kSide, kSide, PngLayout{}, Colours());
     std::string badCrc = png;
     badCrc[40] = static_cast<char>(badCrc[40] ^ 0x55);  // inside IDAT
-    BmpSpec rle;
+    BmpLayout rle;
     rle.bitCount = 8;
     rle.compression = 1;  // BI_RLE8
-    std::string bmp = vtest::BmpFile(kSide, kSide, BmpSpec{}, Colours());
+    std::string bmp = vtest::BmpFile(kSide, kSide, BmpLayout{}, Colours());
     struct Case {
         const char* name;
         std::string bytes;

@@ -679,7 +679,7 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
 // line and why, with --max-image-bytes as render takes it.
 TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
 {
-    vtest::WriteFile(dir.file("logo.png"), vtest::PngFile(32, 32, vtest::PngSpec{}, [](int x, int y) {
+    vtest::WriteFile(dir.file("logo.png"), vtest::PngFile(32, 32, vtest::PngLayout{}, [](int x, int y) {
                          return vtest::Rgba{static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8), 0, 255};
                      }));
     const std::size_t size = vtest::ReadFile(dir.file("logo.png")).size();

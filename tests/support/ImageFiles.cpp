@@ -136,10 +136,10 @@ struct BitPacker {
 
 }  // namespace
 
-std::string PngFile(int width, int height, const PngSpec& spec, const PixelFn& pixel)
+std::string PngFile(int width, int height, const PngLayout& layout, const PixelFn& pixel)
 {
     int colorType = PNG_COLOR_TYPE_RGB;
-    switch (spec.colour) {
+    switch (layout.colour) {
     case PngColour::Grey:
         colorType = PNG_COLOR_TYPE_GRAY;
         break;
@@ -156,7 +156,7 @@ std::string PngFile(int width, int height, const PngSpec& spec, const PixelFn& p
         colorType = PNG_COLOR_TYPE_PALETTE;
         break;
     }
-    const int depth = spec.bitDepth;
+    const int depth = layout.bitDepth;
     // A sample of 8 bits widened to the depth: 16 bits repeat the byte, fewer
     // keep the top bits.
     auto sample = [depth](uint8_t v) -> unsigned { return depth == 16 ? v * 257u : depth == 8 ? v : v >> (8 - depth); };
@@ -168,7 +168,7 @@ std::string PngFile(int width, int height, const PngSpec& spec, const PixelFn& p
         BitPacker packer{rowData[static_cast<std::size_t>(y)], depth};
         for (int x = 0; x < width; ++x) {
             Rgba p = pixel(x, y);
-            switch (spec.colour) {
+            switch (layout.colour) {
             case PngColour::Grey:
                 packer.Add(sample(p.r));
                 break;
@@ -181,7 +181,7 @@ std::string PngFile(int width, int height, const PngSpec& spec, const PixelFn& p
                 packer.Add(sample(p.r));
                 packer.Add(sample(p.g));
                 packer.Add(sample(p.b));
-                if (spec.colour == PngColour::Rgba)
+                if (layout.colour == PngColour::Rgba)
                     packer.Add(sample(p.a));
                 break;
             case PngColour::Palette: {
@@ -206,21 +206,21 @@ std::string PngFile(int width, int height, const PngSpec& spec, const PixelFn& p
         rows.push_back(r.data());
 
     png_color_16 key{};
-    key.gray = static_cast<png_uint_16>(sample(spec.transparentKey.r));
-    key.red = static_cast<png_uint_16>(sample(spec.transparentKey.r));
-    key.green = static_cast<png_uint_16>(sample(spec.transparentKey.g));
-    key.blue = static_cast<png_uint_16>(sample(spec.transparentKey.b));
+    key.gray = static_cast<png_uint_16>(sample(layout.transparentKey.r));
+    key.red = static_cast<png_uint_16>(sample(layout.transparentKey.r));
+    key.green = static_cast<png_uint_16>(sample(layout.transparentKey.g));
+    key.blue = static_cast<png_uint_16>(sample(layout.transparentKey.b));
     std::string out;
     PngWrite w{width,
                height,
                colorType,
                depth,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                palette.empty() ? nullptr : palette.data(),
                static_cast<int>(palette.size()),
-               spec.transparency && spec.colour == PngColour::Palette ? paletteAlpha.data() : nullptr,
+               layout.transparency && layout.colour == PngColour::Palette ? paletteAlpha.data() : nullptr,
                static_cast<int>(paletteAlpha.size()),
-               spec.transparency && spec.colour != PngColour::Palette ? &key : nullptr,
+               layout.transparency && layout.colour != PngColour::Palette ? &key : nullptr,
                rows.data(),
                &out};
     if (!WritePng(w))
@@ -264,11 +264,11 @@ uint32_t Pack(uint8_t v, uint32_t mask)
 
 }  // namespace
 
-std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& pixel)
+std::string BmpFile(int width, int height, const BmpLayout& layout, const PixelFn& pixel)
 {
-    const int bits = spec.bitCount;
-    const bool core = spec.headerSize == 12;
-    uint32_t masks[4] = {spec.masks[0], spec.masks[1], spec.masks[2], spec.masks[3]};
+    const int bits = layout.bitCount;
+    const bool core = layout.headerSize == 12;
+    uint32_t masks[4] = {layout.masks[0], layout.masks[1], layout.masks[2], layout.masks[3]};
     if (bits == 16 && !masks[0] && !masks[1] && !masks[2]) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -278,7 +278,7 @@ std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& p
         masks[1] = 0x0000FF00;
         masks[2] = 0x000000FF;
         if (!masks[3])
-            masks[3] = spec.alpha ? 0xFF000000 : 0;
+            masks[3] = layout.alpha ? 0xFF000000 : 0;
     }
 
     std::vector<Rgba> palette;
@@ -306,7 +306,7 @@ std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& p
                 row[3 * x + 2] = static_cast<char>(p.r);
             } else {
                 uint32_t v = Pack(p.r, masks[0]) | Pack(p.g, masks[1]) | Pack(p.b, masks[2]);
-                if (spec.alpha)
+                if (layout.alpha)
                     v |= Pack(p.a, masks[3]);
                 for (int k = 0; k < bits / 8; ++k)
                     row[static_cast<std::size_t>(x * bits / 8 + k)] = static_cast<char>(v >> (8 * k));
@@ -315,10 +315,10 @@ std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& p
     }
 
     std::string header;
-    const bool writeMasks = spec.bitFields && !core;
+    const bool writeMasks = layout.bitFields && !core;
     uint32_t compression = writeMasks ? 3u : 0u;
-    if (spec.compression != ~0u)
-        compression = spec.compression;
+    if (layout.compression != ~0u)
+        compression = layout.compression;
     if (core) {
         Put32(header, 12);
         Put16(header, static_cast<uint32_t>(width));
@@ -326,9 +326,9 @@ std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& p
         Put16(header, 1);
         Put16(header, static_cast<uint32_t>(bits));
     } else {
-        Put32(header, static_cast<uint32_t>(spec.headerSize));
+        Put32(header, static_cast<uint32_t>(layout.headerSize));
         Put32(header, static_cast<uint32_t>(width));
-        Put32(header, static_cast<uint32_t>(spec.topDown ? -height : height));
+        Put32(header, static_cast<uint32_t>(layout.topDown ? -height : height));
         Put16(header, 1);
         Put16(header, static_cast<uint32_t>(bits));
         Put32(header, compression);
@@ -337,11 +337,11 @@ std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& p
         Put32(header, 2835);
         Put32(header, static_cast<uint32_t>(palette.size()));
         Put32(header, 0);
-        if (spec.headerSize > 40) {
+        if (layout.headerSize > 40) {
             for (uint32_t m : masks)
                 Put32(header, writeMasks ? m : 0);
             Put32(header, 0x73524742);  // 'sRGB'
-            header.resize(static_cast<std::size_t>(spec.headerSize), '\0');
+            header.resize(static_cast<std::size_t>(layout.headerSize), '\0');
         } else if (writeMasks) {
             for (int i = 0; i < 3; ++i)
                 Put32(header, masks[i]);
@@ -362,7 +362,7 @@ std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& p
     file += header;
     // Rows from the bottom unless top-down.
     for (int i = 0; i < height; ++i)
-        file += rows[static_cast<std::size_t>(spec.topDown ? i : height - 1 - i)];
+        file += rows[static_cast<std::size_t>(layout.topDown ? i : height - 1 - i)];
     return file;
 }
 

@@ -30,7 +30,7 @@ std::string JpegFile(int width, int height, JpegColour colour, bool progressive,
 
 enum class PngColour { Grey, GreyAlpha, Rgb, Rgba, Palette };
 
-struct PngSpec {
+struct PngLayout {
     PngColour colour = PngColour::Rgb;
     int bitDepth = 8;  // 1, 2, 4, 8 or 16 as the colour type allows
     bool interlaced = false;
@@ -42,9 +42,9 @@ struct PngSpec {
 
 // A PNG file; grey takes the red channel, palettes hold each distinct colour
 // (at most 2^bitDepth of them).
-std::string PngFile(int width, int height, const PngSpec& spec, const PixelFn& pixel);
+std::string PngFile(int width, int height, const PngLayout& layout, const PixelFn& pixel);
 
-struct BmpSpec {
+struct BmpLayout {
     int bitCount = 24;  // 1, 4, 8, 16, 24 or 32
     bool topDown = false;
     int headerSize = 40;               // 12 (OS/2 core), 40, 108 or 124
@@ -55,6 +55,6 @@ struct BmpSpec {
 };
 
 // A BMP file; palettes hold each distinct colour.
-std::string BmpFile(int width, int height, const BmpSpec& spec, const PixelFn& pixel);
+std::string BmpFile(int width, int height, const BmpLayout& layout, const PixelFn& pixel);
 
 }  // namespace vtest
