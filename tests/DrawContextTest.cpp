@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "hpdf/HPdfDoc.h"
 #include "render/CPDFWriter.h"
@@ -16,22 +17,11 @@
 
 namespace {
 
+using vtest::kA4Y;
 using vtest::PdfFile;
 using vtest::PdfOp;
 
-const char* const kA4Y = "■Page\tA4Y\t2970\t2100";
 const int kColor = 1;
-
-std::string Describe(const std::vector<PdfOp>& ops)
-{
-    std::string out;
-    for (const PdfOp& op : ops) {
-        for (const std::string& a : op.operands)
-            out += a + " ";
-        out += op.op + "\n";
-    }
-    return out;
-}
 
 // Items that hang under no page, drawn through a context that holds a page
 // of a bare libharu document, put the same operators into the page as the
@@ -75,7 +65,7 @@ TEST(DrawContext, ItemsOutsideAnyTreeDrawTheSameAsInTheWriter)
         doc.SaveToFile(CString(alonePath.c_str()));
     }
     const std::vector<PdfOp> actual = PdfFile(alonePath).content(0);
-    ASSERT_EQ(actual.size(), expected.size()) << Describe(actual);
+    ASSERT_EQ(actual.size(), expected.size()) << vtest::DescribeOps(actual);
     for (std::size_t i = 0; i < actual.size(); ++i) {
         EXPECT_EQ(actual[i].op, expected[i].op) << "operator " << i;
         EXPECT_EQ(actual[i].operands, expected[i].operands) << "operator " << i << " (" << actual[i].op << ")";

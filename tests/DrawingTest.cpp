@@ -93,24 +93,13 @@ bool IsNumber(const std::string& s, double& v)
     return !s.empty() && *end == '\0';
 }
 
-std::string Describe(const std::vector<PdfOp>& ops)
-{
-    std::string out;
-    for (const PdfOp& op : ops) {
-        for (const std::string& a : op.operands)
-            out += a + " ";
-        out += op.op + "\n";
-    }
-    return out;
-}
-
 void ExpectOps(const std::vector<PdfOp>& actual, const std::vector<Op>& expected, const std::string& label)
 {
-    ASSERT_EQ(actual.size(), expected.size()) << label << "\n" << Describe(actual);
+    ASSERT_EQ(actual.size(), expected.size()) << label << "\n" << vtest::DescribeOps(actual);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const PdfOp& a = actual[i];
         const Op& e = expected[i];
-        ASSERT_EQ(a.op, e.op) << label << " operator " << i << "\n" << Describe(actual);
+        ASSERT_EQ(a.op, e.op) << label << " operator " << i << "\n" << vtest::DescribeOps(actual);
         ASSERT_EQ(a.operands.size(), e.args.size()) << label << " operator " << i;
         for (std::size_t k = 0; k < e.args.size(); ++k) {
             double v;
@@ -408,7 +397,7 @@ TEST_F(DrawingTest, CirclesDrawWholeCirclesEllipsesAndArcs)
         std::string names;
         for (const PdfOp& op : ops)
             names += (names.empty() ? "" : " ") + op.op;
-        ASSERT_EQ(names, c.ops) << c.record << "\n" << Describe(ops);
+        ASSERT_EQ(names, c.ops) << c.record << "\n" << vtest::DescribeOps(ops);
         if (!ops.empty()) {
             ExpectOps({ops.begin(), ops.begin() + 3}, Pen(1, 0, 0, kThin, kSolid), c.record);
         }
@@ -424,7 +413,7 @@ TEST_F(DrawingTest, CirclesDrawWholeCirclesEllipsesAndArcs)
 TEST_F(DrawingTest, ADottedStyleDashesTheArcAndItsLinesInMonochrome)
 {
     std::vector<PdfOp> ops = Content(kMono, {Circle("0", "90", "PRN_ARC", "PRN_DOT")});
-    ASSERT_EQ(ops.size(), 9u) << Describe(ops);
+    ASSERT_EQ(ops.size(), 9u) << vtest::DescribeOps(ops);
     ExpectOps({ops.begin(), ops.begin() + 3}, Pen(0, 0, 0, kThin, "[ 1 ]"), "dotted sector");
     EXPECT_EQ(ops[8].op, "S");
 }

@@ -45,6 +45,19 @@ const RecordKind kRecordKinds[] = {
     {RecordKeywords::kImage, &NewItem<CPdfItemImage>},
 };
 
+// Pages one array of libharu's page tree holds.
+const INT_PTR kPagesInOneArray = 32767;
+// Pages per node of the page tree for longer documents.
+const unsigned kPagesPerNode = 1024;
+
+// The record keyword of a line (its first token, within the longest a
+// keyword can be); the scanner's fault when there is none.
+RecordFault ReadKeyword(const CString& strLine, std::string_view& keyword)
+{
+    CFieldScanner scanner(strLine);
+    return scanner.Token(keyword, kMaxKeywordBytes);
+}
+
 }  // namespace
 
 CPDFWriter::CPDFWriter() : m_nError(kErrorNotFile), m_nErrorNo(0), m_nDetailNo(0) {}
@@ -66,20 +79,10 @@ void CPDFWriter::Prepare(CPdfItemDoc& doc)
     doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
 }
 
-namespace {
-
-// Pages one array of libharu's page tree holds.
-const INT_PTR kPagesInOneArray = 32767;
-// Pages per node of the page tree for longer documents.
-const unsigned kPagesPerNode = 1024;
-
-}  // namespace
-
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
 {
-    CFieldScanner scanner(strLine);
     std::string_view keyword;
-    m_lastFault = scanner.Token(keyword, kMaxKeywordBytes);
+    m_lastFault = ReadKeyword(strLine, keyword);
     if (m_lastFault != RecordFault::None) {
         // No token at all, or one longer than any record keyword.
         m_lastFault = m_lastFault == RecordFault::TooFewFields ? RecordFault::BlankLine : RecordFault::UnknownRecord;
@@ -164,10 +167,9 @@ INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines)
         if (lines.GetKind(i) != CLineSource::Kind::Unknown)
             continue;
         const CString& strLine = lines.GetLine(i);
-        CFieldScanner scanner(strLine);
         std::string_view keyword;
         int nPageMode = 0;
-        if (scanner.Token(keyword, kMaxKeywordBytes) == RecordFault::None && keyword == RecordKeywords::kDocument &&
+        if (ReadKeyword(strLine, keyword) == RecordFault::None && keyword == RecordKeywords::kDocument &&
             CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
             nDocumentLine = i;
     }
@@ -188,9 +190,8 @@ void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_p
         if (lines.GetKind(i) == CLineSource::Kind::Drawing)
             continue;
         const CString& strLine = lines.GetLine(i);
-        CFieldScanner scanner(strLine);
         std::string_view keyword;
-        if (scanner.Token(keyword, kMaxKeywordBytes) != RecordFault::None || keyword != RecordKeywords::kPage)
+        if (ReadKeyword(strLine, keyword) != RecordFault::None || keyword != RecordKeywords::kPage)
             continue;
         m_nLineAtWork = i;
         std::unique_ptr<CPdfItemPage> pPage(new CPdfItemPage());
@@ -295,7 +296,7 @@ int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>
         m_nLineAtWork = nFailedLine;
         throw;
     }
-    doc.SaveDrawn(output, nPermission, strOwnerPassword, strUserPassword);
+    doc.Save(output, nPermission, strOwnerPassword, strUserPassword);
     return 1;
 }
 

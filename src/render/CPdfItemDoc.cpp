@@ -84,24 +84,6 @@ void CPdfItemDoc::Draw(DrawContext&)
     m_doc.SetInfoAttr(HPDF_INFO_PRODUCER, kCreator);
 }
 
-void CPdfItemDoc::AddPage(CPdfItemPage* pPage)
-{
-    AddChild(pPage);
-    pPage->SetPage(m_doc.AddPage());
-}
-
-void CPdfItemDoc::DrawTree()
-{
-    m_context = DrawContext();
-    m_context.pDoc = &m_doc;
-    m_context.pFonts = &m_fonts;
-    m_context.pImages = &m_images;
-    m_context.pObserver = m_pObserver;
-    m_context.nPages = GetChildCount();
-    Output(m_context);
-    m_context.nLineAtWork = -1;
-}
-
 DrawContext& CPdfItemDoc::BeginDrawing(INT_PTR nPages)
 {
     m_context = DrawContext();
@@ -115,24 +97,8 @@ DrawContext& CPdfItemDoc::BeginDrawing(INT_PTR nPages)
     return m_context;
 }
 
-void CPdfItemDoc::Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                       const CString& strUserPassword)
-{
-    COutputFile output;
-    if (int nError = output.Open(strPath.GetString()))
-        throw new HPdfException(HPDF_FILE_OPEN_ERROR, static_cast<uint32_t>(nError));
-    Save(output, nPermission, strOwnerPassword, strUserPassword);
-}
-
 void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                        const CString& strUserPassword)
-{
-    DrawTree();
-    SaveDrawn(output, nPermission, strOwnerPassword, strUserPassword);
-}
-
-void CPdfItemDoc::SaveDrawn(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                            const CString& strUserPassword)
 {
     m_context.nLineAtWork = -1;
     if ((!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) && m_encryption == Encryption::Aes256) {

@@ -2,8 +2,9 @@
 //
 //   ■Document <tab> NONE | OUTLINE | THUMBS | FULLSCREEN
 //
-// Owns the libharu document. Its pages are its children, added through
-// AddPage; each page gets its libharu page as soon as it is added.
+// Owns the libharu document. The writer asks it for a libharu page per page
+// record (NewPage), then for the context its records draw with
+// (BeginDrawing), and saves what was drawn (Save).
 #ifndef VELLPDF_RENDER_CPDFITEMDOC_H
 #define VELLPDF_RENDER_CPDFITEMDOC_H
 
@@ -33,31 +34,21 @@ public:
 
     // Japanese encodings and fonts, page mode, creator and producer.
     void Draw(DrawContext& context) override;
-    // Appends the page item and adds its libharu page at once, so that the
-    // pages keep their order in the PDF. Owns pPage from then on, also when
-    // it fails with an exception.
-    void AddPage(CPdfItemPage* pPage);
-    // A libharu page for a page item that the caller keeps (the writer,
-    // which draws each record as it reads it).
+    // A libharu page for a page item that the caller keeps, added at once
+    // so that the pages keep their order in the PDF.
     HPdfPage NewPage() { return m_doc.AddPage(); }
 
-    // Drawing record by record: BeginDrawing makes the document settings and
-    // hands out the context the records draw with; nPages is the number of
-    // pages, for the observer. SaveDrawn then saves what was drawn, as Save
-    // does after drawing the tree.
+    // Makes the document settings and hands out the context the records
+    // draw with; nPages is the number of pages, for the observer.
     DrawContext& BeginDrawing(INT_PTR nPages);
-    void SaveDrawn(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                   const CString& strUserPassword);
     int Parse(const CString& strLine) override;
     // The page mode of a ■Document line, as Parse reads it, without making a
     // document; nPageMode is left alone when the record is refused.
     static RecordFault ReadPageMode(const CString& strLine, int& nPageMode);
 
-    // Draws the tree, applies passwords, encryption and permission when a
-    // password is given, and saves the file. Failures throw.
-    void Save(const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-              const CString& strUserPassword);
-    // The same into an output already opened by the writer's check.
+    // After the records are drawn: applies passwords, encryption and
+    // permission when a password is given, and saves the document into the
+    // output the writer's check opened. Failures throw.
     void Save(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
               const CString& strUserPassword);
 
@@ -79,19 +70,14 @@ public:
 
     // Observer that hears each page drawn, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
-    // The line of the record whose drawing is under way: after Save failed
-    // while drawing, the line of the item that failed; -1 outside drawing.
+    // The line of the record whose drawing is under way: after a failure
+    // while drawing, the line of the item that failed; -1 while saving.
     INT_PTR GetDrawingLine() const { return m_context.nLineAtWork; }
 
 private:
-    // Output() of the whole tree through a fresh context that lends the
-    // drawing items this document's libharu document, fonts and images.
-    void DrawTree();
     void SaveAes256(COutputFile& output, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                     const CString& strUserPassword);
 
-    // Destroyed before the base class deletes the pages, which only borrow
-    // libharu handles.
     HPdfDoc m_doc;
     Encryption m_encryption = Encryption::Rc4_128;
     CImageStore m_images{m_doc};

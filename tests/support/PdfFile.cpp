@@ -330,20 +330,23 @@ std::string PdfFile::stream_data(int object) const
     return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
+std::string DescribeOps(const std::vector<PdfOp>& ops)
+{
+    std::string out;
+    for (const PdfOp& op : ops) {
+        for (const std::string& a : op.operands)
+            out += a + " ";
+        out += op.op + "\n";
+    }
+    return out;
+}
+
 std::vector<std::string> PdfFile::font_base_names(int page) const
 {
-    Impl::Collect guard(*impl_);
     std::vector<std::string> out;
-    QPDFObjectHandle resources = impl_->page(page).getAttribute("/Resources", false);
-    if (!resources.isDictionary())
-        return out;
-    QPDFObjectHandle fonts = resources.getKey("/Font");
-    if (!fonts.isDictionary())
-        return out;
-    for (const std::string& name : fonts.getKeys()) {
-        QPDFObjectHandle base = fonts.getKey(name).getKey("/BaseFont");
-        if (base.isName())
-            out.push_back(base.getName());
+    for (const PdfFont& font : fonts(page)) {
+        if (!font.base_font.empty())
+            out.push_back(font.base_font);
     }
     return out;
 }

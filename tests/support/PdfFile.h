@@ -25,6 +25,10 @@ struct PdfOp {
     std::string str(std::size_t i) const;
 };
 
+// The operators, one per line with their operands before them, for failure
+// messages.
+std::string DescribeOps(const std::vector<PdfOp>& ops);
+
 struct PdfOutline {
     std::string title;              // /Title bytes after decryption (UTF-16BE keeps its BOM)
     std::string title_utf8;         // the title decoded to UTF-8
