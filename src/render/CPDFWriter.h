@@ -1,9 +1,11 @@
 // CPDFWriter: renders an array of print-data lines into one PDF file.
 //
-// Each line becomes an item of the tree (document, pages, drawing items);
-// lines that name no record or that their item refuses are dropped. After
-// the last line the output file is checked, the tree is drawn, and the file
-// is saved. Every failure ends in a result of 0 and an error kind.
+// Two passes over the lines: the first finds the document that is written
+// (the last ■Document record that parses) and adds its pages; then the
+// output file is checked, and the second pass reads each line, drops what
+// names no record or what its item refuses, and draws each record at once,
+// keeping none. Then the file is saved. Every failure ends in a result of 0
+// and an error kind.
 #ifndef VELLPDF_RENDER_CPDFWRITER_H
 #define VELLPDF_RENDER_CPDFWRITER_H
 

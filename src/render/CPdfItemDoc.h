@@ -1,4 +1,4 @@
-// CPdfItemDoc: the ■Document record and the root of the item tree.
+// CPdfItemDoc: the ■Document record and the document it writes.
 //
 //   ■Document <tab> NONE | OUTLINE | THUMBS | FULLSCREEN
 //

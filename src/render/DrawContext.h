@@ -1,10 +1,10 @@
 // DrawContext: what a drawing record draws on and with.
 //
 // Handed to every item's Draw; an item reaches the page, the colour mode,
-// the fonts and the images through it and never through the item tree, so
-// that the same drawing code serves whatever walks the records (the tree
-// today, a reader that draws each record as it is read tomorrow). The
-// document's libharu objects are borrowed, never owned.
+// the fonts and the images through it, never through other items, so that
+// the writer can draw each record as it reads it (and an item tree, walked
+// by CPdfItem::Output, draws the same). The document's libharu objects are
+// borrowed, never owned.
 #ifndef VELLPDF_RENDER_DRAWCONTEXT_H
 #define VELLPDF_RENDER_DRAWCONTEXT_H
 
