@@ -92,7 +92,7 @@ private:
 
     // The texts one after the other in one buffer (a ledger has many
     // strings, and one small allocation per record keeps each record cheap
-    // small): face name, character set, pitch keyword, quality and direction
+    // to make): face name, character set, pitch keyword, quality and direction
     // (at most 63 bytes each, their lengths in m_nLengths), then the text. A
     // keyword field that holds one of the common texts is kept as its number
     // in m_nCommon instead (1 and up; 0 when the bytes are in the buffer).
