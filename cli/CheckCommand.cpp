@@ -60,7 +60,7 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
 {
     JobReport report;
     const std::string strName = DisplayName(strInput);
-    CStringArray lines;
+    CInputLines lines;
     if (!ReadJobInput(options, strInput, lines, report, slot))
         return report;
 
@@ -84,7 +84,7 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
 
     long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1);
     if (nProblems == 0) {
-        report.strOut += strName + ": ok (" + Plural(static_cast<long>(lines.GetSize()), "line") + ", " +
+        report.strOut += strName + ": ok (" + Plural(static_cast<long>(lines.GetCount()), "line") + ", " +
                          Plural(outcome.nPages, "page") + ")\n";
     } else {
         report.strOut += strName + ": " + Plural(nProblems, "problem") + "\n";

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Encoding.h"
 #include "Stop.h"
@@ -56,48 +58,47 @@ std::string DisplayName(const std::string& strInput)
     return strInput == "-" ? "<stdin>" : strInput;
 }
 
-bool DecodeLines(std::string_view bytes, Encoding encoding, CStringArray& lines, std::string& strError,
+bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std::string& strError,
                  std::string& strWarning)
 {
-    lines.RemoveAll();
     strWarning.clear();
     const bool bUtf8 = encoding == Encoding::Utf8;
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        if (!bUtf8) {
-            strError = "1:1: a UTF-8 byte-order mark; read this file with --encoding utf-8";
-            return false;
-        }
-        bytes.remove_prefix(kUtf8Bom.size());
+    const bool bBom = std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom;
+    if (bBom && !bUtf8) {
+        lines.Assign(std::string());
+        strError = "1:1: a UTF-8 byte-order mark; read this file with --encoding utf-8";
+        return false;
     }
     if (!bUtf8 && LooksLikeUtf8(bytes))
         strWarning = "looks like UTF-8 but is read as CP932; did you mean --encoding utf-8?";
+    lines.Assign(std::move(bytes));
+    if (bBom)
+        lines.DropFront(0, kUtf8Bom.size());
 
     std::unique_ptr<CConverter> pConverter;
     if (bUtf8)
         pConverter.reset(new CConverter("UTF-8", "CP932"));
     std::string strCp932;
-    std::size_t nLineNo = 0;
-    while (!bytes.empty()) {
-        ++nLineNo;
-        std::size_t nEnd = bytes.find('\n');
-        std::string_view line = bytes.substr(0, nEnd);
-        bytes.remove_prefix(nEnd == std::string_view::npos ? bytes.size() : nEnd + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (std::size_t i = 0; i < lines.GetCount(); ++i) {
+        const std::size_t nLineNo = i + 1;
         if (bUtf8) {
+            std::string_view line = lines.Line(i);
             std::size_t nBad = 0;
             if (!pConverter->Convert(line, strCp932, nBad)) {
                 strError = std::to_string(nLineNo) + ":" + std::to_string(Utf8Column(line, nBad)) + ": " +
                            DescribeUnconvertible(line, nBad);
                 return false;
             }
-            line = strCp932;
+            // No character takes more bytes in CP932 than in UTF-8.
+            if (!lines.Replace(i, strCp932)) {
+                strError = std::to_string(nLineNo) + ": longer in CP932 than in UTF-8";
+                return false;
+            }
         }
-        if (line.size() > static_cast<std::size_t>(INT_MAX)) {
+        if (lines.Line(i).size() > static_cast<std::size_t>(INT_MAX)) {
             strError = std::to_string(nLineNo) + ": line too long";
             return false;
         }
-        lines.Add(CString(line.data(), static_cast<int>(line.size())));
     }
     return true;
 }
@@ -159,10 +160,22 @@ bool ReadAll(const std::string& strPath, std::string& strBytes)
     int fd = OpenForReading(strPath);
     if (fd < 0)
         return false;
-    char buffer[65536];
+    // A regular file is read straight into a buffer of its size (one byte
+    // more to see its end), so that the bytes are never held twice while the
+    // buffer grows; what else comes grows the buffer as it comes.
+    struct stat st;
+    std::size_t nCapacity = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        nCapacity = static_cast<std::size_t>(st.st_size) + 1;
+    std::size_t nUsed = 0;
     ssize_t n;
-    while ((n = ReadSome(fd, buffer, sizeof buffer)) > 0)
-        strBytes.append(buffer, static_cast<std::size_t>(n));
+    strBytes.resize(nCapacity);
+    while ((n = ReadSome(fd, &strBytes[nUsed], strBytes.size() - nUsed)) > 0) {
+        nUsed += static_cast<std::size_t>(n);
+        if (nUsed == strBytes.size())
+            strBytes.resize(2 * strBytes.size());
+    }
+    strBytes.resize(nUsed);
     CloseOpened(fd);
     return n == 0;
 }
@@ -180,7 +193,7 @@ bool ReadAtMost(const std::string& strPath, char* pBuffer, std::size_t nMax, std
     return n >= 0;
 }
 
-bool ReadInput(const std::string& strInput, Encoding encoding, CStringArray& lines, std::string& strError,
+bool ReadInput(const std::string& strInput, Encoding encoding, CInputLines& lines, std::string& strError,
                std::string& strWarning)
 {
     std::string strBytes;
@@ -188,7 +201,7 @@ bool ReadInput(const std::string& strInput, Encoding encoding, CStringArray& lin
         strError = "cannot read " + DisplayName(strInput) + ": " + std::strerror(errno);
         return false;
     }
-    if (!DecodeLines(strBytes, encoding, lines, strError, strWarning)) {
+    if (!DecodeLines(std::move(strBytes), encoding, lines, strError, strWarning)) {
         strError = DisplayName(strInput) + ":" + strError;
         return false;
     }

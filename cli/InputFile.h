@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include <vellpdf/CStringArray.h>
-
+#include "InputLines.h"
 #include "Options.h"
 
 namespace vellcli {
@@ -15,18 +14,17 @@ namespace vellcli {
 // The name of an input in messages: "<stdin>" for "-".
 std::string DisplayName(const std::string& strInput);
 
-// Splits bytes into lines at LF, dropping a CR before the LF; a last line
-// without LF counts, an empty rest after the last LF does not. In UTF-8 a
-// byte-order mark at the start is skipped and every line becomes CP932.
+// Makes bytes the lines (see CInputLines::Assign). In UTF-8 a byte-order
+// mark at the start is skipped and every line becomes CP932, in place.
 // False with strError ("3:14: character 'é' (U+00E9) has no CP932 form")
 // when a line cannot be converted. strWarning tells of an input that looks
 // like UTF-8 read as CP932.
-bool DecodeLines(std::string_view bytes, Encoding encoding, CStringArray& lines, std::string& strError,
+bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std::string& strError,
                  std::string& strWarning);
 
 // Reads the file strInput ("-" for standard input) and decodes its lines.
 // strError is a whole message without the "vellpdf: " prefix.
-bool ReadInput(const std::string& strInput, Encoding encoding, CStringArray& lines, std::string& strError,
+bool ReadInput(const std::string& strInput, Encoding encoding, CInputLines& lines, std::string& strError,
                std::string& strWarning);
 
 // Reads a whole file ("-" for standard input); false with errno set

@@ -78,7 +78,7 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
 {
     JobReport report;
     const std::string strName = DisplayName(strInput);
-    CStringArray lines;
+    CInputLines lines;
     if (!ReadJobInput(options, strInput, lines, report, slot))
         return report;
 

@@ -48,9 +48,8 @@ const FailingValue kFailingValues[] = {
 };
 
 // The first token of a line: its record keyword.
-std::string_view Keyword(const CString& strLine)
+std::string_view Keyword(std::string_view line)
 {
-    std::string_view line(strLine.GetString(), static_cast<std::size_t>(strLine.GetLength()));
     auto IsSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t nStart = 0;
     while (nStart < line.size() && IsSpace(line[nStart]))
@@ -119,7 +118,7 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
     return bAllOk ? kExitOk : kExitFailed;
 }
 
-bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStringArray& lines, JobReport& report,
+bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInputLines& lines, JobReport& report,
                   ProgressSlot& slot)
 {
     std::string strError, strWarning;
@@ -135,7 +134,7 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStrin
 }
 
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
-                      const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped)
+                      const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped)
 {
     WriteOutcome outcome;
     WriteContext context{&slot, &outcome, bCollectDropped};
@@ -153,9 +152,10 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     toolsOptions.nMaxImageBytes = options.nMaxImageBytes;
 
     slot.Start();
-    VellPDFToolsWriteEx(options.bColor ? 1 : 0, strOutput.c_str(), lines,
-                        static_cast<VELLPDF_PERMISSION>(options.nPermission), passwords.strOwner, passwords.strUser,
-                        &observer, &toolsOptions, &outcome.result);
+    const VellPDFToolsLines toolsLines = lines.ForLibrary();
+    VellPDFToolsWriteLines(options.bColor ? 1 : 0, strOutput.c_str(), &toolsLines,
+                           static_cast<VELLPDF_PERMISSION>(options.nPermission), passwords.strOwner, passwords.strUser,
+                           &observer, &toolsOptions, &outcome.result);
     slot.Finish();
     return outcome;
 }
@@ -178,7 +178,7 @@ std::string OutputDisplayName(const std::string& strOutput)
     return strOutput == "-" ? "<stdout>" : strOutput;
 }
 
-std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
+std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CInputLines& lines,
                                  const std::string& strInputName, const std::string& strOutputName, FailureForm form)
 {
     const std::string strCode(result.pszCode);
@@ -195,9 +195,9 @@ std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CString
     std::string strWhy = result.szReason[0]     ? std::string(result.szReason)
                          : result.nErrorNo != 0 ? DescribeLibharuError(result.nErrorNo, result.nDetailNo)
                                                 : strCode + " " + strMessage;
-    if (result.nFailedLineIndex < 0 || result.nFailedLineIndex >= static_cast<long>(lines.GetSize()))
+    if (result.nFailedLineIndex < 0 || static_cast<std::size_t>(result.nFailedLineIndex) >= lines.GetCount())
         return strLines + strInputName + ": writing " + strOutputName + " fails: " + strWhy + "\n";
-    std::string_view keyword = Keyword(lines[result.nFailedLineIndex]);
+    std::string_view keyword = Keyword(lines.Line(static_cast<std::size_t>(result.nFailedLineIndex)));
     for (const FailingValue& value : kFailingValues) {
         if (!result.szReason[0] && value.nErrorNo == result.nErrorNo && keyword == value.pszKeyword) {
             strWhy += std::string(": ") + value.pszValue;

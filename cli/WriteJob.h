@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <vellpdf/CStringArray.h>
 #include <vellpdf/VellPDFTools.h>
 
 #include "Console.h"
+#include "InputLines.h"
 #include "Jobs.h"
 #include "Options.h"
 #include "Passwords.h"
@@ -44,14 +44,14 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
 // Reads the input of a job into lines. On failure the message goes to
 // report (marked failed) and the progress slot is finished; a warning about
 // the input goes to report in either case.
-bool ReadJobInput(const CliOptions& options, const std::string& strInput, CStringArray& lines, JobReport& report,
+bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInputLines& lines, JobReport& report,
                   ProgressSlot& slot);
 
 // Writes lines into strOutput ("-": standard output) with the colour mode
 // and permission of options and the given passwords, keeping slot up to
 // date. A stop request ends the write, which then fails.
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
-                      const CStringArray& lines, ProgressSlot& slot, bool bCollectDropped);
+                      const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped);
 
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
 // helps ("(No such file or directory)" for a file that cannot be opened,
@@ -79,7 +79,7 @@ enum class FailureForm {
 // blame (the output file, the passwords, saving): "INPUT: writing OUTPUT
 // fails: WHY". WHY is the reason an image cannot be drawn, else libharu's
 // error, or the code and message of the failure when it was not libharu's.
-std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CStringArray& lines,
+std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CInputLines& lines,
                                  const std::string& strInputName, const std::string& strOutputName, FailureForm form);
 
 }  // namespace vellcli

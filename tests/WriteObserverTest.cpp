@@ -213,6 +213,86 @@ TEST(Tools, WritesLikeTheFileWriterAndReportsTheSameErrors)
     }
 }
 
+// Lines handed over one at a time, as the vellpdf command does: a vector of
+// CP932 byte strings, of which an entry of kNull is handed out as a null
+// pointer and one of kNegative with a length of -1.
+struct HandedLines {
+    static constexpr const char* kNull = "\x01null";
+    static constexpr const char* kNegative = "\x01negative";
+    std::vector<std::string> lines;
+    long nCalls = 0;
+
+    VellPDFToolsLines ForLibrary(long nCount)
+    {
+        VellPDFToolsLines handed;
+        handed.pContext = this;
+        handed.nCount = nCount;
+        handed.pfnGetLine = [](void* p, long nIndex, long* pnLength) -> const char* {
+            auto* self = static_cast<HandedLines*>(p);
+            ++self->nCalls;
+            const std::string& line = self->lines.at(static_cast<std::size_t>(nIndex));
+            *pnLength = line == kNegative ? -1 : static_cast<long>(line.size());
+            return line == kNull ? nullptr : line.data();
+        };
+        return handed;
+    }
+};
+
+TEST(Tools, LinesHandedOverOneAtATimeWriteWhatTheArrayWrites)
+{
+    vtest::TempDir dir;
+    const std::string page = vtest::Cp932(kA4Y), shortPage = vtest::Cp932("■Page\tA4Y"), nul("x\0y", 3);
+    HandedLines handed{{page, HandedLines::kNull, shortPage, HandedLines::kNegative, nul, page}, 0};
+    // What the array writes, with the null and negative lines as empty ones.
+    std::vector<std::string> expected = {page, "", shortPage, "", nul, page};
+    CStringArray array;
+    for (const std::string& line : expected)
+        array.Add(CString(line.data(), static_cast<int>(line.size())));
+
+    ToolsLog arrayLog, handedLog;
+    VellPDFToolsObserver arrayObserver = arrayLog.Observer(), handedObserver = handedLog.Observer();
+    VellPDFToolsResult arrayResult, handedResult;
+    ASSERT_EQ(VellPDFToolsWriteEx(1, dir.file("array.pdf").c_str(), array, VELLPDF_PERMISSION_DEFAULT, "", "",
+                                  &arrayObserver, nullptr, &arrayResult),
+              1);
+    VellPDFToolsLines lines = handed.ForLibrary(static_cast<long>(handed.lines.size()));
+    ASSERT_EQ(VellPDFToolsWriteLines(1, dir.file("handed.pdf").c_str(), &lines, VELLPDF_PERMISSION_DEFAULT, "", "",
+                                     &handedObserver, nullptr, &handedResult),
+              1);
+    EXPECT_EQ(vtest::ReadFile(dir.file("handed.pdf")), vtest::ReadFile(dir.file("array.pdf")));
+    EXPECT_EQ(handedLog.drops, arrayLog.drops);
+    EXPECT_EQ(handedLog.drops.size(), 4u);  // both empty lines, the short page, "x"
+    EXPECT_EQ(handedLog.nLines, 6);
+    EXPECT_GE(handed.nCalls, 6);
+
+    // A failure names the line of the handed-over lines.
+    handed.lines = {page, page, vtest::Cp932(kNoWidth)};
+    lines = handed.ForLibrary(3);
+    EXPECT_EQ(VellPDFToolsWriteLines(1, dir.file("bad.pdf").c_str(), &lines, VELLPDF_PERMISSION_DEFAULT, "", "",
+                                     nullptr, nullptr, &handedResult),
+              0);
+    EXPECT_EQ(handedResult.nFailedLineIndex, 2);
+    EXPECT_EQ(handedResult.nErrorNo, 0x1054u);
+
+    // No lines at all, however said: the empty document, as from an empty array.
+    ASSERT_EQ(VellPDFToolsWriteEx(1, dir.file("empty.pdf").c_str(), CStringArray(), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                  nullptr, nullptr, nullptr),
+              1);
+    VellPDFToolsLines noFunction = handed.ForLibrary(3);
+    noFunction.pfnGetLine = nullptr;
+    handed.nCalls = 0;
+    VellPDFToolsLines negative = handed.ForLibrary(-5);
+    for (const VellPDFToolsLines* none :
+         {static_cast<const VellPDFToolsLines*>(nullptr), static_cast<const VellPDFToolsLines*>(&noFunction),
+          static_cast<const VellPDFToolsLines*>(&negative)}) {
+        ASSERT_EQ(VellPDFToolsWriteLines(1, dir.file("none.pdf").c_str(), none, VELLPDF_PERMISSION_DEFAULT, "", "",
+                                         nullptr, nullptr, nullptr),
+                  1);
+        EXPECT_EQ(vtest::ReadFile(dir.file("none.pdf")), vtest::ReadFile(dir.file("empty.pdf")));
+    }
+    EXPECT_EQ(handed.nCalls, 0);
+}
+
 TEST(Tools, ObserverAndResultMayBeLeftOut)
 {
     vtest::TempDir dir;

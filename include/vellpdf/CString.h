@@ -41,6 +41,9 @@ public:
     // Makes room for nLength bytes, so that appending up to that length
     // allocates no more.
     void Preallocate(int nLength);
+    // Makes the string the nLength bytes at pch (empty when nLength <= 0 or
+    // pch is null), keeping the memory it already has where they fit.
+    void SetString(const char* pch, int nLength);
 
     // printf-style formatting into this string (C locale rules for %d).
     void Format(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));

@@ -99,6 +99,29 @@ VELLPDF_API int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, cons
                                     const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
                                     const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult);
 
+// Lines that the caller hands over one at a time instead of as an array, so
+// that it need not hold a CString for each: the vellpdf command keeps the
+// bytes of its input file in one buffer and hands out the lines from there.
+struct VellPDFToolsLines {
+    // Handed unchanged to pfnGetLine.
+    void* pContext = nullptr;
+    // How many lines there are; less than 0 counts as none.
+    long nCount = 0;
+    // Line nIndex (0 <= nIndex < nCount): returns its CP932 bytes and sets
+    // *pnLength to their number. They need stay valid only until the next
+    // call. A line may be asked for more than once (the lines are read
+    // twice) and must then be the same. A null pointer or a length outside
+    // 0 to INT_MAX reads as an empty line, which names no record.
+    const char* (*pfnGetLine)(void* pContext, long nIndex, long* pnLength) = nullptr;
+};
+
+// VellPDFToolsWriteEx with the lines handed over by pLines (null: none).
+// Line indexes in the observer and the result are those of pLines.
+VELLPDF_API int VellPDFToolsWriteLines(int nColorMode, const CString& strPath, const VellPDFToolsLines* pLines,
+                                       VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                                       const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
+                                       const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult);
+
 // libharu's name for an error number ("HPDF_PAGE_INVALID_SIZE" for 0x1054),
 // or null for a number that libharu does not define.
 VELLPDF_API const char* VellPDFToolsErrorName(unsigned long nErrorNo);

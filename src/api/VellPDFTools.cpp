@@ -1,12 +1,14 @@
 #include <vellpdf/VellPDFTools.h>
 #include <vellpdf/VellPDFVersion.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "api/VellErrors.h"
 #include "hpdf/HPdfErrorNames.h"
+#include "render/CLineSource.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
@@ -46,20 +48,39 @@ private:
     long m_nFailedLine = -1;
 };
 
-}  // namespace
+// The lines a caller hands over through VellPDFToolsLines, each copied into
+// one string that is reused from line to line.
+class CCallerLineSource : public CLineSource {
+public:
+    explicit CCallerLineSource(const VellPDFToolsLines* pLines) : m_pLines(pLines) {}
 
-int VellPDFToolsWrite(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
-                      const CString& strOwnerPassword, const CString& strUserPassword,
-                      const VellPDFToolsObserver* pObserver, VellPDFToolsResult* pResult)
-{
-    return VellPDFToolsWriteEx(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword, pObserver,
-                               nullptr, pResult);
-}
+    INT_PTR GetCount() const override
+    {
+        if (!m_pLines || !m_pLines->pfnGetLine || m_pLines->nCount < 0)
+            return 0;
+        return static_cast<INT_PTR>(m_pLines->nCount);
+    }
+    const CString& GetLine(INT_PTR nIndex) override
+    {
+        long nLength = 0;
+        const char* pLine = m_pLines->pfnGetLine(m_pLines->pContext, static_cast<long>(nIndex), &nLength);
+        if (!pLine || nLength < 0 || nLength > INT_MAX)
+            nLength = 0;
+        m_strLine.SetString(pLine, static_cast<int>(nLength));
+        return m_strLine;
+    }
 
-int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArray& lines,
-                        VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword, const CString& strUserPassword,
-                        const VellPDFToolsObserver* pObserver, const VellPDFToolsOptions* pOptions,
-                        VellPDFToolsResult* pResult)
+private:
+    const VellPDFToolsLines* m_pLines;
+    CString m_strLine;
+};
+
+// The write of every entry point: the options the caller's structure has,
+// the writer, and the result.
+int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, VELLPDF_PERMISSION nPermission,
+                    const CString& strOwnerPassword, const CString& strUserPassword,
+                    const VellPDFToolsObserver* pObserver, const VellPDFToolsOptions* pOptions,
+                    VellPDFToolsResult* pResult)
 {
     // Fields the caller's structure does not have keep their defaults.
     VellPDFToolsOptions options;
@@ -98,6 +119,36 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
     if (pResult)
         *pResult = result;
     return result.nWritten;
+}
+
+}  // namespace
+
+int VellPDFToolsWrite(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
+                      const CString& strOwnerPassword, const CString& strUserPassword,
+                      const VellPDFToolsObserver* pObserver, VellPDFToolsResult* pResult)
+{
+    return VellPDFToolsWriteEx(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword, pObserver,
+                               nullptr, pResult);
+}
+
+int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArray& lines,
+                        VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword, const CString& strUserPassword,
+                        const VellPDFToolsObserver* pObserver, const VellPDFToolsOptions* pOptions,
+                        VellPDFToolsResult* pResult)
+{
+    CArrayLineSource source(lines);
+    return WriteFromSource(nColorMode, strPath, source, nPermission, strOwnerPassword, strUserPassword, pObserver,
+                           pOptions, pResult);
+}
+
+int VellPDFToolsWriteLines(int nColorMode, const CString& strPath, const VellPDFToolsLines* pLines,
+                           VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                           const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
+                           const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult)
+{
+    CCallerLineSource source(pLines);
+    return WriteFromSource(nColorMode, strPath, source, nPermission, strOwnerPassword, strUserPassword, pObserver,
+                           pOptions, pResult);
 }
 
 const char* VellPDFToolsErrorName(unsigned long nErrorNo)

@@ -385,7 +385,22 @@ int COutputFile::Write(const void* pData, std::size_t nBytes)
         nBytes -= static_cast<std::size_t>(n);
         m_nWritten += static_cast<std::uint64_t>(n);
     }
+    StartWriteback(fd);
     return 0;
+}
+
+// Commit's fsync waits for every byte to reach the disk. Starting the
+// writeback of each few megabytes as soon as they are written lets the disk
+// work while the rest is made, so that little is left for that wait. Only
+// a hint: where the file system cannot, nothing changes.
+void COutputFile::StartWriteback(int fd)
+{
+    const std::uint64_t kChunk = 4u << 20;
+    if (m_mode == Mode::Descriptor || m_nWritten - m_nWritebackFrom < kChunk)
+        return;
+    ::sync_file_range(fd, static_cast<off_t>(m_nWritebackFrom), static_cast<off_t>(m_nWritten - m_nWritebackFrom),
+                      SYNC_FILE_RANGE_WRITE);
+    m_nWritebackFrom = m_nWritten;
 }
 
 int COutputFile::Commit()

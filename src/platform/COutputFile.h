@@ -93,6 +93,7 @@ private:
     int BeginReplace();
     int BeginInPlace();
     int CreateTemporary();
+    void StartWriteback(int fd);
     int LinkTemporary();
 
     std::string m_strPath;
@@ -110,6 +111,8 @@ private:
     mode_t m_nFinalMode = 0;
     bool m_bSetMode = false;
     std::uint64_t m_nWritten = 0;
+    // Where the bytes start whose writeback is not yet started.
+    std::uint64_t m_nWritebackFrom = 0;
 };
 
 #endif

@@ -71,6 +71,14 @@ void CString::Preallocate(int nLength)
         m_str.reserve(static_cast<std::size_t>(nLength));
 }
 
+void CString::SetString(const char* pch, int nLength)
+{
+    if (pch && nLength > 0)
+        m_str.assign(pch, static_cast<std::size_t>(nLength));
+    else
+        m_str.clear();
+}
+
 void CString::Format(const char* pszFormat, ...)
 {
     va_list args;
