@@ -52,7 +52,9 @@ const char* const kUsage = "usage: vellpdf_bench [--quick] [--reps N] [--only TE
                            "  --reps N   runs per variant (default 5, 3 with --quick)\n"
                            "  --only T   only the workloads (kind:size) whose name contains T, or\n"
                            "             one of the comma-separated texts of T\n"
-                           "             (\"batch\": only the batch)\n"
+                           "             (\"batch\": only the batch; \"command\": only the\n"
+                           "             command's memory; \"large\": only the ledger of\n"
+                           "             100,000 pages, which --quick leaves out)\n"
                            "  --dir DIR  where the PDF files go (default: a new folder in $TMPDIR)\n"
                            "  --keep     keep the PDF files\n"
                            "  --run      one write in this process, for profilers: WORKLOAD is\n"
@@ -596,6 +598,138 @@ void MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
     }
 }
 
+// Writes the lines of the workload into a print-data file at strPath, one
+// record per line; returns its size in bytes.
+long long WriteInputFile(const bench::Workload& w, const std::string& strPath)
+{
+    CStringArray lines;
+    bench::ToLines(w, lines);
+    std::ofstream out(strPath, std::ios::binary);
+    long long nBytes = 0;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        out.write(lines[i].GetString(), lines[i].GetLength());
+        out.put('\n');
+        nBytes += lines[i].GetLength() + 1;
+    }
+    return out ? nBytes : -1;
+}
+
+// The peak resident set in KB of the command args run to its end, or -1
+// when it failed. A child's peak starts at what its parent held when it was
+// forked, so the command is started by a fresh small process, this program
+// run again with --peak-of.
+long CommandPeakKB(const std::vector<std::string>& args)
+{
+    std::vector<std::string> launcher = {"/proc/self/exe", "--peak-of"};
+    launcher.insert(launcher.end(), args.begin(), args.end());
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    std::vector<char*> argv;
+    for (std::string& a : launcher)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[64] = "";
+    ssize_t n = pid > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
+    ::close(fds[0]);
+    int nStatus = 0;
+    if (pid <= 0 || ::waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0 || n <= 0)
+        return -1;
+    return std::atol(buffer);
+}
+
+// --peak-of: runs the command, its output to /dev/null, and prints its peak
+// resident set in KB; exits 1 when it fails.
+int PrintPeakOf(std::vector<std::string> args)
+{
+    pid_t pid = StartCommand(std::move(args));
+    int nStatus = 0;
+    rusage ru{};
+    if (pid <= 0 || ::wait4(pid, &nStatus, 0, &ru) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        return 1;
+    std::printf("%ld\n", ru.ru_maxrss);
+    return 0;
+}
+
+// The vellpdf command's whole process on the 2,000-page ledger as a file:
+// its peak resident set against the input's size and the baseline write's
+// peak. The command's resident set before it reads anything (libraries:
+// pages of files shared with other processes) is measured on an empty input
+// and told apart.
+void MeasureCommandMemory(const std::string& strDir, const Row* pLedger, int nReps)
+{
+    const std::string strInput = strDir + "/command-ledger.tsv", strEmpty = strDir + "/command-empty.tsv";
+    const std::string strOutput = strDir + "/command-out.pdf";
+    const long long nInputBytes = WriteInputFile(bench::MakeLedger(2000, false), strInput);
+    std::ofstream(strEmpty, std::ios::binary).flush();
+    long nPeakKB = -1, nFloorKB = -1;
+    for (int i = 0; i < nReps; ++i) {
+        long n = CommandPeakKB({VELLPDF_CLI_PATH, "render", strInput, "-o", strOutput});
+        long nFloor = CommandPeakKB({VELLPDF_CLI_PATH, "render", strEmpty, "-o", strOutput});
+        nPeakKB = n < 0 || (nPeakKB >= 0 && nPeakKB < n) ? nPeakKB : n;
+        nFloorKB = nFloor < 0 || (nFloorKB >= 0 && nFloorKB < nFloor) ? nFloorKB : nFloor;
+    }
+    std::remove(strInput.c_str());
+    std::remove(strEmpty.c_str());
+    std::remove(strOutput.c_str());
+    const double fInputMB = static_cast<double>(nInputBytes) / 1048576.0;
+    const double fPeakMB = static_cast<double>(nPeakKB) / 1024.0, fFloorMB = static_cast<double>(nFloorKB) / 1024.0;
+    std::printf("\nThe vellpdf command, whole process, rendering the 2000-page ledger from a %.1f MB file (least of %d "
+                "runs):\npeak resident set %.1f MB, of which %.1f MB before reading (an empty input: the libraries)\n",
+                fInputMB, nReps, fPeakMB, fFloorMB);
+    if (!pLedger || nPeakKB < 0 || nFloorKB < 0) {
+        std::printf("  (no 2000-page ledger row to compare with, or the command failed)\n");
+        return;
+    }
+    const double fBaseMB = static_cast<double>(pLedger->results.at(kBaseline).nPeakKB) / 1024.0;
+    const double fLimitMB = 1.3 * fInputMB + fBaseMB;
+    std::printf("  command peak <= 1.3 x input + baseline's peak (%.1f MB): %.1f MB without the libraries %s, "
+                "%.1f MB with them %s\n",
+                fLimitMB, fPeakMB - fFloorMB, fPeakMB - fFloorMB <= fLimitMB ? "met" : "NOT met", fPeakMB,
+                fPeakMB <= fLimitMB ? "met" : "NOT met");
+}
+
+// A ledger of 100,000 pages (the page tree then has a level of nodes),
+// written once by the file writer: its time and memory per page against the
+// 2,000-page ledger's.
+void MeasureLargeLedger(const std::string& strDir, const Row* pLedger)
+{
+    std::unique_ptr<Prepared> p = Prepare("ledger:100000", strDir);
+    const std::string strPath = strDir + "/ledger-100000.pdf";
+    Sample s = MeasureInChild(*p, kWriter, strPath);
+    std::remove(strPath.c_str());
+    const double fMsPerPage = s.fSeconds * 1e3 / 100000.0;
+    const double fCpuPerPage = (s.fUserSeconds + s.fSystemSeconds) * 1e3 / 100000.0;
+    const double fKBPerPage = static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 100000.0;
+    std::printf("\nLarge document: the ledger of 100000 pages (%zu lines), file writer, one run%s:\n"
+                "%.1f s, %.3f ms per page (CPU %.3f ms), peak +%.1f MB, %.1f KB per page\n",
+                bench::LineCount(p->workload), s.bOk ? "" : " FAILED", s.fSeconds, fMsPerPage, fCpuPerPage,
+                static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 1024.0, fKBPerPage);
+    if (!pLedger)
+        return;
+    const Result& ref = pLedger->results.at(kWriter);
+    const double fRefMs = ref.fBest * 1e3 / 2000.0;
+    const double fRefCpu = *std::min_element(ref.cpus.begin(), ref.cpus.end()) * 1e3 / 2000.0;
+    const double fRefKB = static_cast<double>(ref.nPeakKB) / 2000.0;
+    auto within = [](double f) { return f >= 0.8 && f <= 1.2 ? "met" : "NOT met"; };
+    std::printf("  100000 pages, time per page within +-20 %% of the 2000-page ledger's (%.3f ms): %.2f %s; "
+                "CPU %.2f %s\n",
+                fRefMs, fMsPerPage / fRefMs, within(fMsPerPage / fRefMs), fCpuPerPage / fRefCpu,
+                within(fCpuPerPage / fRefCpu));
+    std::printf("  100000 pages, memory per page within +-20 %% of the 2000-page ledger's (%.1f KB): %.2f %s\n", fRefKB,
+                fKBPerPage / fRefKB, within(fKBPerPage / fRefKB));
+}
+
 // Whether the workload's name contains one of the comma-separated texts of
 // --only (all are selected without it).
 bool Selected(const std::string& strWorkload, const std::string& strOnly)
@@ -667,6 +801,8 @@ int Main(int argc, char** argv)
     bool bQuick = false, bKeep = false;
     int nReps = 0;
     std::string strOnly, strDir, strRunWorkload, strRunVariant;
+    if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0)
+        return PrintPeakOf(std::vector<std::string>(argv + 2, argv + argc));
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--quick") {
@@ -732,6 +868,15 @@ int Main(int argc, char** argv)
     std::printf("\n");
     PrintObjectRatios(rows);
     PrintTargets(rows, spreads);
+    const Row* pLedger = nullptr;
+    for (const Row& row : rows) {
+        if (row.strWorkload == "ledger:2000")
+            pLedger = &row;
+    }
+    if (strOnly.empty() || Selected("command", strOnly))
+        MeasureCommandMemory(strDir, pLedger, std::min(nReps, 3));
+    if (!bQuick && (strOnly.empty() || Selected("large", strOnly)))
+        MeasureLargeLedger(strDir, pLedger);
     if (strOnly.empty() || std::string("batch").find(strOnly) != std::string::npos)
         MeasureBatch(strDir, bQuick, std::min(nReps, 3));
     if (bOwnDir && !bKeep)

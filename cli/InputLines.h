@@ -5,6 +5,7 @@
 #define VELLPDF_CLI_INPUTLINES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,12 @@ public:
     // split at LF, a CR before the LF dropped; a last line without LF
     // counts, an empty rest after the last LF does not.
     void Assign(std::string&& bytes);
-    std::size_t GetCount() const { return m_lines.size(); }
+    std::size_t GetCount() const { return m_starts.size(); }
     std::string_view Line(std::size_t nIndex) const
     {
-        return std::string_view(m_bytes.data() + m_lines[nIndex].nStart, m_lines[nIndex].nLength);
+        return std::string_view(m_bytes.data() + m_starts[nIndex], m_lengths[nIndex]);
     }
+
     // Makes line nIndex the nLength bytes at its start (at most its length)
     // with bytes dropped in front: for a byte-order mark.
     void DropFront(std::size_t nIndex, std::size_t nBytes);
@@ -37,15 +39,13 @@ public:
     VellPDFToolsLines ForLibrary() const;
 
 private:
-    struct Place {
-        std::size_t nStart;
-        std::size_t nLength;
-    };
-
     static const char* GetLine(void* pContext, long nIndex, long* pnLength);
 
     std::string m_bytes;
-    std::vector<Place> m_lines;
+    // Where each line starts in m_bytes and how long it is: 12 bytes a
+    // line, next to a ledger line's 90.
+    std::vector<std::size_t> m_starts;
+    std::vector<std::uint32_t> m_lengths;
 };
 
 }  // namespace vellcli
