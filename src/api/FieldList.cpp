@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 void AddField(CStringArray& fields, const char* pszField)
 {
@@ -30,17 +31,27 @@ void AddFieldFormat(CStringArray& fields, const char* pszFormat, ...)
 
 CString JoinFields(const CStringArray& fields)
 {
-    // One allocation for the whole line.
-    INT_PTR nLength = fields.GetSize() > 0 ? fields.GetSize() - 1 : 0;
-    for (INT_PTR i = 0; i < fields.GetSize(); ++i)
-        nLength += fields[i].GetLength();
-    CString strLine;
-    strLine.Preallocate(static_cast<int>(nLength));
-    for (INT_PTR i = 0; i < fields.GetSize(); ++i) {
-        if (i > 0)
-            strLine += '\t';
-        const CString& strField = fields[i];
-        strLine.Append(strField.GetString(), strField.GetLength());
+    const INT_PTR nFields = fields.GetSize();
+    std::size_t nLength = nFields > 0 ? static_cast<std::size_t>(nFields - 1) : 0;
+    for (INT_PTR i = 0; i < nFields; ++i)
+        nLength += static_cast<std::size_t>(fields[i].GetLength());
+    // The line is put together in one buffer (on the stack for the lines the
+    // object interface makes) and becomes a string in one step.
+    char szLine[512];
+    std::vector<char> large;
+    char* pLine = szLine;
+    if (nLength > sizeof szLine) {
+        large.resize(nLength);
+        pLine = large.data();
     }
-    return strLine;
+    char* p = pLine;
+    for (INT_PTR i = 0; i < nFields; ++i) {
+        if (i > 0)
+            *p++ = '\t';
+        const CString& strField = fields[i];
+        const std::size_t n = static_cast<std::size_t>(strField.GetLength());
+        std::memcpy(p, strField.GetString(), n);
+        p += n;
+    }
+    return CString(pLine, static_cast<int>(nLength));
 }
