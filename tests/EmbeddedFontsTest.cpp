@@ -10,10 +10,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <vellpdf/VellPDFTools.h>
 
 #include "PdfFile.h"
 #include "Raster.h"
@@ -487,6 +490,39 @@ TEST(EmbeddedFontsFailures, UnusableFontFailsBeforeAnythingIsWritten)
     const std::vector<vtest::PdfFont> fonts = vtest::PdfFile(output).fonts(0);
     ASSERT_EQ(fonts.size(), 1u);
     EXPECT_EQ(fonts[0].base_font.substr(7), "+IPAMincho");
+}
+
+// The tools interface embeds only for callers whose options have the
+// fields; a caller built before them gets the fonts named, as before.
+TEST(EmbeddedFontsTools, OptionsOfOlderCallersLeaveTheFontsNamed)
+{
+    vtest::TempDir dir;
+    const CStringArray lines = vtest::Lines(vtest::OnA4Page(
+        {"◆String\tＭＳ "
+         "ゴシック\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\tPRN_VERTICAL\t250\t0\t2000\t2000\t日本"}));
+    struct Case {
+        unsigned long size;
+        const char* encoding;
+    };
+    const Case kCases[] = {
+        {offsetof(VellPDFToolsOptions, bEmbedFonts), "/90ms-RKSJ-V"},
+        {sizeof(VellPDFToolsOptions), "/Identity-V"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.size);
+        VellPDFToolsOptions options;
+        options.nSize = c.size;
+        options.bEmbedFonts = 1;
+        const std::string path = dir.file("tools-" + std::to_string(c.size) + ".pdf");
+        VellPDFToolsResult result;
+        ASSERT_EQ(
+            VellPDFToolsWriteEx(0, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, &options, &result),
+            1)
+            << result.szReason;
+        const std::vector<vtest::PdfFont> fonts = vtest::PdfFile(path).fonts(0);
+        ASSERT_EQ(fonts.size(), 1u);
+        EXPECT_EQ(fonts[0].encoding, c.encoding);
+    }
 }
 
 }  // namespace

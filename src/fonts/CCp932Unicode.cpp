@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <mutex>
+
 namespace {
 
 struct Override {
@@ -18,15 +20,21 @@ const Override kJisCharacters[] = {
 
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
-}  // namespace
+// The converter of the process and its lock.
+struct SharedConverter {
+    std::mutex mutex;
+    iconv_t cd = iconv_open("UTF-32BE", "CP932");
+};
 
-CCp932Unicode::CCp932Unicode() : m_pIconv(iconv_open("UTF-32BE", "CP932")) {}
-
-CCp932Unicode::~CCp932Unicode()
+SharedConverter& Converter()
 {
-    if (static_cast<iconv_t>(m_pIconv) != kNoIconv)
-        iconv_close(static_cast<iconv_t>(m_pIconv));
+    // Never destroyed: a write on another thread may still convert while
+    // the process exits.
+    static SharedConverter* s_pConverter = new SharedConverter();
+    return *s_pConverter;
 }
+
+}  // namespace
 
 uint32_t CCp932Unicode::ToUnicode(uint16_t nCode)
 {
@@ -34,9 +42,6 @@ uint32_t CCp932Unicode::ToUnicode(uint16_t nCode)
         if (o.nCode == nCode)
             return o.nUnicode;
     }
-    iconv_t cd = static_cast<iconv_t>(m_pIconv);
-    if (cd == kNoIconv)
-        return 0;
     char in[2];
     std::size_t nIn = 0;
     if (nCode > 0xFF)
@@ -46,9 +51,15 @@ uint32_t CCp932Unicode::ToUnicode(uint16_t nCode)
     char* pIn = in;
     char* pOut = reinterpret_cast<char*>(out);
     std::size_t nOut = sizeof out;
+
+    SharedConverter& converter = Converter();
+    std::lock_guard<std::mutex> lock(converter.mutex);
+    if (converter.cd == kNoIconv)
+        return 0;
     // Back to the initial state, then the one character.
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1) || nIn != 0 || sizeof out - nOut != 4)
+    iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter.cd, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1) || nIn != 0 ||
+        sizeof out - nOut != 4)
         return 0;
     return (uint32_t(out[0]) << 24) | (uint32_t(out[1]) << 16) | (uint32_t(out[2]) << 8) | out[3];
 }

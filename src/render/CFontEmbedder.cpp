@@ -154,7 +154,6 @@ void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGo
     };
     std::vector<FontGlyphs> fonts;
     std::vector<unsigned> allGlyphs;
-    CCp932Unicode unicode;
     for (const std::unique_ptr<FontUse>& pUse : m_uses) {
         if (pUse->bGothic != bGothic)
             continue;
@@ -167,7 +166,7 @@ void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGo
                 // CID 0 is .notdef, glyph 0, in every font.
                 if (nCid == 0 || entry.glyphs.count(nCid))
                     continue;
-                const uint32_t nUnicode = unicode.ToUnicode(nCode);
+                const uint32_t nUnicode = CCp932Unicode::ToUnicode(nCode);
                 const unsigned nGlyph = nUnicode == 0 ? 0
                                         : bVertical   ? font.VerticalGlyph(nUnicode)
                                                       : font.NominalGlyph(nUnicode);
