@@ -181,6 +181,11 @@ TEST_F(EmbeddedFonts, EveryFontIsAnEmbeddedIdentityEncodedSubset)
                 EXPECT_LT(font.font_file2.size(), 400000u);
             }
         }
+        // The subsets keep a one-page invoice small: it grows by at most
+        // 150 KB.
+        if (std::string(name) == "invoice") {
+            EXPECT_LE(vtest::ReadFile(Embedded(name)).size(), vtest::ReadFile(Plain(name)).size() + 150 * 1024);
+        }
         // pdffonts agrees: embedded (emb), subset (sub), /ToUnicode (uni).
         int status = 0;
         const std::string listing = vtest::RunTool({VTEST_PDFFONTS, Embedded(name)}, &status, work_.file("err.txt"));

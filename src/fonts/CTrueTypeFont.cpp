@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "fonts/FontFault.h"
 #include "platform/FileDescriptor.h"
@@ -179,41 +180,41 @@ CTrueTypeFont::Metrics CTrueTypeFont::GetMetrics() const
 void CTrueTypeFont::Subset(const std::vector<unsigned>& glyphs, std::vector<unsigned char>& fontFile,
                            std::unordered_map<unsigned, unsigned>& newGlyphs) const
 {
-    hb_subset_input_t* pInput = hb_subset_input_create_or_fail();
+    // HarfBuzz's objects, destroyed on every path (a bad_alloc included).
+    struct Destroy {
+        void operator()(hb_subset_input_t* p) const { hb_subset_input_destroy(p); }
+        void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
+        void operator()(hb_face_t* p) const { hb_face_destroy(p); }
+        void operator()(hb_blob_t* p) const { hb_blob_destroy(p); }
+    };
+    std::unique_ptr<hb_subset_input_t, Destroy> pInput(hb_subset_input_create_or_fail());
     if (!pInput)
         throw new CMemoryException();
-    hb_set_t* pGlyphs = hb_subset_input_glyph_set(pInput);
+    hb_set_t* pGlyphs = hb_subset_input_glyph_set(pInput.get());
     for (unsigned nGlyph : glyphs)
         hb_set_add(pGlyphs, nGlyph);
     // Glyphs are reached by number through the CIDToGIDMap, never by
     // character or by layout: no cmap, no layout tables (whose closure
     // would add glyphs), no vertical metrics (the PDF carries its own).
-    hb_set_t* pDrop = hb_subset_input_set(pInput, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    hb_set_t* pDrop = hb_subset_input_set(pInput.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char* pszTag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "vhea", "vmtx", "VORG", "cmap"})
         hb_set_add(pDrop, hb_tag_from_string(pszTag, 4));
-    hb_set_clear(hb_subset_input_set(pInput, HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
+    hb_set_clear(hb_subset_input_set(pInput.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
 
-    hb_subset_plan_t* pPlan = hb_subset_plan_create_or_fail(m_pFace, pInput);
-    hb_subset_input_destroy(pInput);
-    hb_face_t* pSubset = pPlan ? hb_subset_plan_execute_or_fail(pPlan) : nullptr;
-    if (!pSubset) {
-        hb_subset_plan_destroy(pPlan);
+    std::unique_ptr<hb_subset_plan_t, Destroy> pPlan(hb_subset_plan_create_or_fail(m_pFace, pInput.get()));
+    std::unique_ptr<hb_face_t, Destroy> pSubset(pPlan ? hb_subset_plan_execute_or_fail(pPlan.get()) : nullptr);
+    if (!pSubset)
         ThrowFault(FontFault::Unsupported, "font cannot be subset", m_strPath);
-    }
-    const hb_map_t* pNewGlyphs = hb_subset_plan_old_to_new_glyph_mapping(pPlan);
+    const hb_map_t* pNewGlyphs = hb_subset_plan_old_to_new_glyph_mapping(pPlan.get());
     newGlyphs.clear();
     for (unsigned nGlyph : glyphs) {
         const hb_codepoint_t nNew = hb_map_get(pNewGlyphs, nGlyph);
         newGlyphs[nGlyph] = nNew == HB_MAP_VALUE_INVALID ? 0 : nNew;
     }
-    hb_blob_t* pBlob = hb_face_reference_blob(pSubset);
+    std::unique_ptr<hb_blob_t, Destroy> pBlob(hb_face_reference_blob(pSubset.get()));
     unsigned nLength = 0;
-    const char* pData = hb_blob_get_data(pBlob, &nLength);
-    fontFile.assign(reinterpret_cast<const unsigned char*>(pData),
-                    reinterpret_cast<const unsigned char*>(pData) + nLength);
-    hb_blob_destroy(pBlob);
-    hb_face_destroy(pSubset);
-    hb_subset_plan_destroy(pPlan);
-    if (fontFile.empty())
+    const auto* pData = reinterpret_cast<const unsigned char*>(hb_blob_get_data(pBlob.get(), &nLength));
+    if (!pData || nLength == 0)
         ThrowFault(FontFault::Unsupported, "font cannot be subset", m_strPath);
+    fontFile.assign(pData, pData + nLength);
 }
