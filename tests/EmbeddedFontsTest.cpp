@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <vellpdf/VellPDFTools.h>
@@ -23,6 +24,7 @@
 #include "RenderFixture.h"
 #include "TestUtil.h"
 #include "fonts/CFontLocator.h"
+#include "fonts/CTrueTypeFont.h"
 #include "render/CPDFWriter.h"
 
 namespace {
@@ -448,6 +450,8 @@ TEST(EmbeddedFontsFailures, UnusableFontFailsBeforeAnythingIsWritten)
         unsigned length = 0;
         const char* bytes = hb_blob_get_data(data, &length);
         vtest::WriteFile(dir.file("digits.ttf"), std::string(bytes, length));
+        // The table directory of the whole font, and little of its tables.
+        vtest::WriteFile(dir.file("truncated.ttf"), vtest::ReadFile(ipag).substr(0, 4096));
         hb_blob_destroy(data);
         hb_face_destroy(digits);
         hb_subset_input_destroy(input);
@@ -469,6 +473,7 @@ TEST(EmbeddedFontsFailures, UnusableFontFailsBeforeAnythingIsWritten)
         {"text.ttf", "", CPDFWriter::kErrorNotFile, 0, "not a TrueType font: "},
         {"", "empty.ttf", CPDFWriter::kErrorNotFile, 0, "not a font file (empty or over 256 MiB): "},
         {"digits.ttf", "", CPDFWriter::kErrorNotFile, 0, "font has no Japanese characters: "},
+        {"truncated.ttf", "", CPDFWriter::kErrorNotFile, 0, "not a TrueType font: "},
     };
     const CStringArray lines = vtest::Lines(vtest::OnA4Page(
         {"◆String\tＭＳ "
@@ -528,6 +533,136 @@ TEST(EmbeddedFontsTools, OptionsOfOlderCallersLeaveTheFontsNamed)
         ASSERT_EQ(fonts.size(), 1u);
         EXPECT_EQ(fonts[0].encoding, c.encoding);
     }
+}
+
+// A TrueType font of three glyphs: .notdef, a triangle, and あ (U+3042), a
+// composite glyph made of the triangle: the smallest font whose subset needs
+// a glyph that no character names.
+std::string CompositeFont()
+{
+    auto U16 = [](std::string& s, unsigned v) {
+        s += static_cast<char>((v >> 8) & 0xFF);
+        s += static_cast<char>(v & 0xFF);
+    };
+    auto U32 = [&U16](std::string& s, uint32_t v) {
+        U16(s, v >> 16);
+        U16(s, v & 0xFFFF);
+    };
+    std::string triangle, composite;
+    U16(triangle, 1);  // one contour
+    for (unsigned v : {0u, 0u, 500u, 700u})
+        U16(triangle, v);
+    U16(triangle, 2);                            // the contour ends at point 2
+    U16(triangle, 0);                            // no instructions
+    triangle += std::string("\x01\x01\x01", 3);  // three on-curve points, 16-bit coordinates
+    for (int v : {0, 500, -250})                 // x deltas
+        U16(triangle, static_cast<unsigned>(v) & 0xFFFF);
+    for (int v : {0, 0, 700})  // y deltas
+        U16(triangle, static_cast<unsigned>(v) & 0xFFFF);
+    triangle.resize((triangle.size() + 3) & ~std::size_t(3), '\0');
+    U16(composite, 0xFFFF);  // -1 contours: a composite
+    for (unsigned v : {0u, 0u, 500u, 700u})
+        U16(composite, v);
+    U16(composite, 0x0003);  // words as arguments, x/y values
+    U16(composite, 1);       // the triangle
+    U32(composite, 0);       // at (0, 0)
+    const std::string glyf = triangle + composite;
+
+    std::map<std::string, std::string> tables;
+    std::string& head = tables["head"];
+    U32(head, 0x00010000);
+    U32(head, 0);
+    U32(head, 0);  // checksum adjustment
+    U32(head, 0x5F0F3CF5);
+    U16(head, 0);
+    U16(head, 1000);  // units per em
+    head += std::string(16, '\0');
+    for (unsigned v : {0u, 0u, 500u, 700u, 0u, 8u, 2u})
+        U16(head, v);
+    U16(head, 1);  // long loca offsets
+    U16(head, 0);
+    std::string& hhea = tables["hhea"];
+    U32(hhea, 0x00010000);
+    for (unsigned v : {880u, 0xFF88u, 0u, 1000u, 0u, 0u, 500u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 3u})
+        U16(hhea, v);
+    std::string& maxp = tables["maxp"];
+    U32(maxp, 0x00005000);
+    U16(maxp, 3);
+    std::string& hmtx = tables["hmtx"];
+    for (int g = 0; g < 3; ++g) {
+        U16(hmtx, 1000);
+        U16(hmtx, 0);
+    }
+    std::string& loca = tables["loca"];
+    for (std::size_t offset : {std::size_t(0), std::size_t(0), triangle.size(), glyf.size()})
+        U32(loca, static_cast<uint32_t>(offset));
+    tables["glyf"] = glyf;
+    std::string& cmap = tables["cmap"];
+    U16(cmap, 0);
+    U16(cmap, 1);
+    U16(cmap, 3);
+    U16(cmap, 1);
+    U32(cmap, 12);
+    // Format 4: the segments U+3042 (glyph 2) and the closing 0xFFFF.
+    for (unsigned v :
+         {4u, 32u, 0u, 4u, 4u, 1u, 0u, 0x3042u, 0xFFFFu, 0u, 0x3042u, 0xFFFFu, (2u - 0x3042u) & 0xFFFF, 1u, 0u, 0u})
+        U16(cmap, v);
+
+    std::string font;
+    U32(font, 0x00010000);
+    U16(font, static_cast<unsigned>(tables.size()));
+    U16(font, 64);
+    U16(font, 2);
+    U16(font, 16);
+    std::string data;
+    const std::size_t start = 12 + 16 * tables.size();
+    for (const auto& [tag, bytes] : tables) {
+        font += tag;
+        U32(font, 0);
+        U32(font, static_cast<uint32_t>(start + data.size()));
+        U32(font, static_cast<uint32_t>(bytes.size()));
+        data += bytes;
+        data.resize((data.size() + 3) & ~std::size_t(3), '\0');
+    }
+    return font + data;
+}
+
+// The subset of a composite glyph holds its components, read from the file
+// with it.
+TEST(EmbeddedFontsSubset, CompositeGlyphsKeepTheirComponents)
+{
+    vtest::TempDir dir;
+    vtest::WriteFile(dir.file("composite.ttf"), CompositeFont());
+    CTrueTypeFont font(dir.file("composite.ttf").c_str(), 0);
+    const unsigned glyph = font.NominalGlyph(0x3042);
+    ASSERT_EQ(glyph, 2u);
+    std::vector<unsigned char> file;
+    std::unordered_map<unsigned, unsigned> newGlyphs;
+    font.Subset({glyph}, file, newGlyphs);
+
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(file.data()), static_cast<unsigned>(file.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* subset = hb_font_create(face);
+    EXPECT_EQ(hb_face_get_glyph_count(face), 3u);
+    // The composite's outline is the triangle's: one move and three lines
+    // (the last closing the contour).
+    hb_draw_funcs_t* funcs = hb_draw_funcs_create();
+    hb_draw_funcs_set_move_to_func(
+        funcs,
+        [](hb_draw_funcs_t*, void* segments, hb_draw_state_t*, float, float, void*) { ++*static_cast<int*>(segments); },
+        nullptr, nullptr);
+    hb_draw_funcs_set_line_to_func(
+        funcs,
+        [](hb_draw_funcs_t*, void* segments, hb_draw_state_t*, float, float, void*) { ++*static_cast<int*>(segments); },
+        nullptr, nullptr);
+    int segments = 0;
+    hb_font_get_glyph_shape(subset, newGlyphs[glyph], funcs, &segments);
+    EXPECT_GE(segments, 3);
+    hb_draw_funcs_destroy(funcs);
+    hb_font_destroy(subset);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
 }
 
 }  // namespace

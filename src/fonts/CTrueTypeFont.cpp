@@ -33,51 +33,37 @@ namespace {
     throw new CFontException(fault, szReason, nErrno);
 }
 
-// The whole file, read through the descriptor from its start into memory
-// from malloc; the size is checked before reading and while reading, in
-// case the file grows.
-hb_blob_t* ReadFontFile(const std::string& strPath)
+// Reads nLength bytes at nOffset, all or nothing.
+bool ReadAt(int fd, void* pData, std::size_t nLength, uint64_t nOffset)
 {
-    CFileDescriptor fd;
-    struct stat st {};
-    if (int nError = OpenForReading(strPath.c_str(), fd, st))
-        ThrowFault(FontFault::CannotOpen, "font file cannot be opened", strPath, nError);
-    if (!S_ISREG(st.st_mode))
-        ThrowFault(FontFault::NotFont, "font file is not a regular file", strPath);
-    if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > CTrueTypeFont::kMaxFileBytes)
-        ThrowFault(FontFault::NotFont, "not a font file (empty or over 256 MiB)", strPath);
-    const std::size_t nSize = static_cast<std::size_t>(st.st_size);
-    // One byte more than fstat said shows a file that has grown since.
-    char* pData = static_cast<char*>(std::malloc(nSize + 1));
-    if (!pData)
-        throw new CMemoryException();
     std::size_t nRead = 0;
-    while (nRead <= nSize) {
-        ssize_t n = ::pread(fd.Get(), pData + nRead, nSize + 1 - nRead, static_cast<off_t>(nRead));
+    while (nRead < nLength) {
+        ssize_t n =
+            ::pread(fd, static_cast<char*>(pData) + nRead, nLength - nRead, static_cast<off_t>(nOffset + nRead));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int nError = errno;
-            std::free(pData);
-            ThrowFault(FontFault::CannotOpen, "font file cannot be read", strPath, nError);
-        }
-        if (n == 0)
-            break;
+        if (n <= 0)
+            return false;
         nRead += static_cast<std::size_t>(n);
     }
-    if (nRead != nSize) {
-        std::free(pData);
-        ThrowFault(FontFault::NotFont, "font file changed while it was read", strPath);
-    }
-    return hb_blob_create(pData, static_cast<unsigned>(nSize), HB_MEMORY_MODE_READONLY, pData, std::free);
+    return true;
 }
 
-bool HasTable(hb_face_t* pFace, hb_tag_t tag)
+uint32_t ReadUInt32(const unsigned char* p)
 {
-    hb_blob_t* pTable = hb_face_reference_table(pFace, tag);
-    const bool bHas = hb_blob_get_length(pTable) > 0;
-    hb_blob_destroy(pTable);
-    return bHas;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+uint16_t ReadUInt16(const unsigned char* p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+// A blob of bytes from malloc, freed with the blob.
+hb_blob_t* OwnedBlob(unsigned char* pData, std::size_t nLength)
+{
+    return hb_blob_create(reinterpret_cast<char*>(pData), static_cast<unsigned>(nLength), HB_MEMORY_MODE_WRITABLE,
+                          pData, std::free);
 }
 
 // A big-endian signed 16-bit value of a table.
@@ -91,28 +77,157 @@ int ReadInt16(const char* p)
 
 CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(pszPath ? pszPath : "")
 {
-    m_pBlob = ReadFontFile(m_strPath);
-    m_pFace = hb_face_create(m_pBlob, nIndex);
+    struct stat st {};
+    if (int nError = OpenForReading(m_strPath.c_str(), m_fd, st))
+        ThrowFault(FontFault::CannotOpen, "font file cannot be opened", m_strPath, nError);
+    if (!S_ISREG(st.st_mode))
+        ThrowFault(FontFault::NotFont, "font file is not a regular file", m_strPath);
+    if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+        ThrowFault(FontFault::NotFont, "not a font file (empty or over 256 MiB)", m_strPath);
+    m_nFileSize = static_cast<uint64_t>(st.st_size);
+
+    // The table directory: of the file, or of face nIndex of a collection.
+    unsigned char header[12];
+    uint64_t nDirectory = 0;
+    if (!ReadAt(m_fd.Get(), header, sizeof header, 0))
+        ThrowFault(FontFault::NotFont, "not a TrueType font", m_strPath);
+    if (ReadUInt32(header) == HB_TAG('t', 't', 'c', 'f')) {
+        unsigned char offset[4];
+        if (nIndex >= ReadUInt32(header + 8) || !ReadAt(m_fd.Get(), offset, 4, 12 + 4 * uint64_t(nIndex)))
+            ThrowFault(FontFault::NotFont, "not a TrueType font", m_strPath);
+        nDirectory = ReadUInt32(offset);
+        if (!ReadAt(m_fd.Get(), header, sizeof header, nDirectory))
+            ThrowFault(FontFault::NotFont, "not a TrueType font", m_strPath);
+    }
+    const uint32_t nVersion = ReadUInt32(header);
+    const unsigned nTables = ReadUInt16(header + 4);
+    if ((nVersion != 0x00010000u && nVersion != HB_TAG('t', 'r', 'u', 'e')) || nTables == 0)
+        ThrowFault(FontFault::NotFont, "not a TrueType font", m_strPath);
+    std::vector<unsigned char> records(16 * std::size_t(nTables));
+    if (!ReadAt(m_fd.Get(), records.data(), records.size(), nDirectory + 12))
+        ThrowFault(FontFault::NotFont, "not a TrueType font", m_strPath);
+    for (unsigned i = 0; i < nTables; ++i) {
+        const unsigned char* p = &records[16 * std::size_t(i)];
+        const Table table{ReadUInt32(p), ReadUInt32(p + 8), ReadUInt32(p + 12)};
+        // A table beyond the end of the file is left out.
+        if (uint64_t(table.nOffset) + table.nLength <= m_nFileSize)
+            m_tables.push_back(table);
+    }
+    for (uint32_t nTag : {HB_TAG('g', 'l', 'y', 'f'), HB_TAG('l', 'o', 'c', 'a'), HB_TAG('h', 'e', 'a', 'd'),
+                          HB_TAG('m', 'a', 'x', 'p'), HB_TAG('c', 'm', 'a', 'p')}) {
+        if (!FindTable(nTag))
+            ThrowFault(FontFault::NotFont, "not a TrueType font", m_strPath);
+    }
+
+    m_pFace = hb_face_create_for_tables(&CTrueTypeFont::LayoutTable, this, nullptr);
     m_pFont = hb_font_create(m_pFace);
-    // The destructor does not run for a constructor that throws.
-    auto Fail = [this](FontFault fault, const char* pszWhat) {
+    hb_codepoint_t glyph = 0;
+    if (hb_face_get_glyph_count(m_pFace) == 0 ||
+        (!hb_font_get_nominal_glyph(m_pFont, 0x3042, &glyph) && !hb_font_get_nominal_glyph(m_pFont, 0x65E5, &glyph))) {
+        // The destructor does not run for a constructor that throws.
         hb_font_destroy(m_pFont);
         hb_face_destroy(m_pFace);
-        hb_blob_destroy(m_pBlob);
-        ThrowFault(fault, pszWhat, m_strPath);
-    };
-    if (hb_face_get_glyph_count(m_pFace) == 0 || !HasTable(m_pFace, HB_TAG('g', 'l', 'y', 'f')))
-        Fail(FontFault::NotFont, "not a TrueType font");
-    hb_codepoint_t glyph = 0;
-    if (!hb_font_get_nominal_glyph(m_pFont, 0x3042, &glyph) && !hb_font_get_nominal_glyph(m_pFont, 0x65E5, &glyph))
-        Fail(FontFault::Unsupported, "font has no Japanese characters");
+        ThrowFault(FontFault::Unsupported, "font has no Japanese characters", m_strPath);
+    }
 }
 
 CTrueTypeFont::~CTrueTypeFont()
 {
     hb_font_destroy(m_pFont);
     hb_face_destroy(m_pFace);
-    hb_blob_destroy(m_pBlob);
+}
+
+const CTrueTypeFont::Table* CTrueTypeFont::FindTable(uint32_t nTag) const
+{
+    for (const Table& table : m_tables) {
+        if (table.nTag == nTag)
+            return &table;
+    }
+    return nullptr;
+}
+
+hb_blob_t* CTrueTypeFont::ReadTable(uint32_t nTag) const
+{
+    const Table* pTable = FindTable(nTag);
+    if (!pTable || pTable->nLength == 0)
+        return hb_blob_get_empty();
+    auto* pData = static_cast<unsigned char*>(std::malloc(pTable->nLength));
+    if (!pData)
+        return hb_blob_get_empty();
+    if (!ReadAt(m_fd.Get(), pData, pTable->nLength, pTable->nOffset)) {
+        std::free(pData);
+        return hb_blob_get_empty();
+    }
+    return OwnedBlob(pData, pTable->nLength);
+}
+
+hb_blob_t* CTrueTypeFont::LayoutTable(hb_face_t*, uint32_t nTag, void* pUserData)
+{
+    // Characters, layout, names and metrics need no outlines.
+    if (nTag == HB_TAG('g', 'l', 'y', 'f'))
+        return hb_blob_get_empty();
+    return static_cast<const CTrueTypeFont*>(pUserData)->ReadTable(nTag);
+}
+
+hb_blob_t* CTrueTypeFont::SparseGlyf(const std::vector<unsigned>& glyphs) const
+{
+    const Table& glyf = *FindTable(HB_TAG('g', 'l', 'y', 'f'));
+    hb_blob_t* pHead = hb_face_reference_table(m_pFace, HB_TAG('h', 'e', 'a', 'd'));
+    hb_blob_t* pLoca = hb_face_reference_table(m_pFace, HB_TAG('l', 'o', 'c', 'a'));
+    unsigned nHead = 0, nLoca = 0;
+    const auto* pHeadData = reinterpret_cast<const unsigned char*>(hb_blob_get_data(pHead, &nHead));
+    const auto* pLocaData = reinterpret_cast<const unsigned char*>(hb_blob_get_data(pLoca, &nLoca));
+    // indexToLocFormat at byte 50 of head: 0 for 16-bit offsets (halved),
+    // 1 for 32-bit ones.
+    const bool bLong = nHead >= 52 && ReadUInt16(pHeadData + 50) == 1;
+    const std::size_t nEntries = bLong ? nLoca / 4 : nLoca / 2;
+    auto Offset = [&](std::size_t i) -> uint64_t {
+        return bLong ? ReadUInt32(pLocaData + 4 * i) : uint64_t(ReadUInt16(pLocaData + 2 * i)) * 2;
+    };
+
+    // Zeros but where a glyph is read: large allocations come as pages the
+    // system fills with zeros only when they are touched.
+    auto* pData = static_cast<unsigned char*>(std::calloc(glyf.nLength ? glyf.nLength : 1, 1));
+    if (!pData) {
+        hb_blob_destroy(pLoca);
+        hb_blob_destroy(pHead);
+        throw new CMemoryException();
+    }
+    std::vector<unsigned> queue(glyphs.begin(), glyphs.end());
+    queue.push_back(0);
+    std::vector<bool> seen(nEntries, false);
+    while (!queue.empty()) {
+        const unsigned nGlyph = queue.back();
+        queue.pop_back();
+        if (nGlyph + 1 >= nEntries || seen[nGlyph])
+            continue;
+        seen[nGlyph] = true;
+        const uint64_t nStart = Offset(nGlyph), nEnd = Offset(nGlyph + 1);
+        if (nStart >= nEnd || nEnd > glyf.nLength ||
+            !ReadAt(m_fd.Get(), pData + nStart, static_cast<std::size_t>(nEnd - nStart), glyf.nOffset + nStart))
+            continue;
+        // A composite glyph (fewer than 0 contours) names its components
+        // after its 10-byte header: flags, glyph, then arguments and a
+        // transformation whose sizes the flags give.
+        const unsigned char* p = pData + nStart;
+        const unsigned char* pEnd = pData + nEnd;
+        if (nEnd - nStart < 10 || static_cast<int16_t>(ReadUInt16(p)) >= 0)
+            continue;
+        p += 10;
+        for (;;) {
+            if (pEnd - p < 4)
+                break;
+            const uint16_t nFlags = ReadUInt16(p);
+            queue.push_back(ReadUInt16(p + 2));
+            p += 4 + ((nFlags & 0x0001) ? 4 : 2);
+            p += (nFlags & 0x0008) ? 2 : (nFlags & 0x0040) ? 4 : (nFlags & 0x0080) ? 8 : 0;
+            if (!(nFlags & 0x0020))
+                break;
+        }
+    }
+    hb_blob_destroy(pLoca);
+    hb_blob_destroy(pHead);
+    return OwnedBlob(pData, glyf.nLength);
 }
 
 unsigned CTrueTypeFont::NominalGlyph(uint32_t nCodePoint) const
@@ -201,7 +316,22 @@ void CTrueTypeFont::Subset(const std::vector<unsigned>& glyphs, std::vector<unsi
         hb_set_add(pDrop, hb_tag_from_string(pszTag, 4));
     hb_set_clear(hb_subset_input_set(pInput.get(), HB_SUBSET_SETS_LAYOUT_FEATURE_TAG));
 
-    std::unique_ptr<hb_subset_plan_t, Destroy> pPlan(hb_subset_plan_create_or_fail(m_pFace, pInput.get()));
+    // The font as the subsetter sees it: the file's tables, the outlines of
+    // the glyphs kept.
+    struct SubsetSource {
+        const CTrueTypeFont* pFont;
+        hb_blob_t* pGlyf;
+    };
+    std::unique_ptr<hb_blob_t, Destroy> pGlyf(SparseGlyf(glyphs));
+    SubsetSource source{this, pGlyf.get()};
+    auto SourceTable = [](hb_face_t*, hb_tag_t nTag, void* pUserData) -> hb_blob_t* {
+        const auto* pSource = static_cast<const SubsetSource*>(pUserData);
+        if (nTag == HB_TAG('g', 'l', 'y', 'f'))
+            return hb_blob_reference(pSource->pGlyf);
+        return pSource->pFont->ReadTable(nTag);
+    };
+    std::unique_ptr<hb_face_t, Destroy> pSource(hb_face_create_for_tables(SourceTable, &source, nullptr));
+    std::unique_ptr<hb_subset_plan_t, Destroy> pPlan(hb_subset_plan_create_or_fail(pSource.get(), pInput.get()));
     std::unique_ptr<hb_face_t, Destroy> pSubset(pPlan ? hb_subset_plan_execute_or_fail(pPlan.get()) : nullptr);
     if (!pSubset)
         ThrowFault(FontFault::Unsupported, "font cannot be subset", m_strPath);

@@ -2,10 +2,12 @@
 // character (horizontal and vertical forms), its names and metrics, and
 // subsets of it made with HarfBuzz's subsetter.
 //
-// The file is read once, whole, through the library's rules for files it is
-// named (no blocking on FIFOs, regular files only, a size cap); HarfBuzz
-// then only reads the bytes held. One instance is used from one thread at a
-// time.
+// The file is opened once, through the library's rules for files it is
+// named (no blocking on FIFOs, regular files only, a size cap), and read
+// through that descriptor only, table by table as HarfBuzz asks for them:
+// the outlines (glyf, most of a CJK font's bytes) only for the glyphs a
+// subset keeps. HarfBuzz reads nothing but the bytes held. One instance is
+// used from one thread at a time.
 #ifndef VELLPDF_FONTS_CTRUETYPEFONT_H
 #define VELLPDF_FONTS_CTRUETYPEFONT_H
 
@@ -13,6 +15,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/FileDescriptor.h"
 
 struct hb_blob_t;
 struct hb_face_t;
@@ -65,9 +69,29 @@ public:
     void Subset(const std::vector<unsigned>& glyphs, std::vector<unsigned char>& fontFile,
                 std::unordered_map<unsigned, unsigned>& newGlyphs) const;
 
+    // Where a table lies in the file.
+    struct Table {
+        uint32_t nTag;
+        uint32_t nOffset;
+        uint32_t nLength;
+    };
+
 private:
+    // The bytes of a table of the file (an empty blob for a table the font
+    // has not or that cannot be read); glyf only as sparse, when
+    // pSparseGlyf is given: zeros but for the glyphs read into it.
+    hb_blob_t* ReadTable(uint32_t nTag) const;
+    const Table* FindTable(uint32_t nTag) const;
+    // Reads the outlines of the glyphs and of the components they are
+    // made of into a glyf table of the font's size, zeros elsewhere.
+    hb_blob_t* SparseGlyf(const std::vector<unsigned>& glyphs) const;
+    static hb_blob_t* LayoutTable(hb_face_t* pFace, uint32_t nTag, void* pUserData);
+
     std::string m_strPath;
-    hb_blob_t* m_pBlob = nullptr;
+    CFileDescriptor m_fd;
+    uint64_t m_nFileSize = 0;
+    std::vector<Table> m_tables;
+    // The face without outlines, for characters, layout, names and metrics.
     hb_face_t* m_pFace = nullptr;
     hb_font_t* m_pFont = nullptr;
 };
