@@ -7,7 +7,24 @@
 
 #include "fonts/FontFault.h"
 
-CFontLocator::CFontLocator() : m_pConfig(FcInitLoadConfigAndFonts()) {}
+namespace {
+
+// The system's configuration (FONTCONFIG_FILE, or fonts.conf) and its fonts
+// in a configuration of our own; fontconfig is asked not to complain of a
+// missing file on stderr (the library never prints).
+FcConfig* LoadConfig()
+{
+    FcConfig* pConfig = FcConfigCreate();
+    if (pConfig && (!FcConfigParseAndLoad(pConfig, nullptr, FcFalse) || !FcConfigBuildFonts(pConfig))) {
+        FcConfigDestroy(pConfig);
+        pConfig = nullptr;
+    }
+    return pConfig;
+}
+
+}  // namespace
+
+CFontLocator::CFontLocator() : m_pConfig(LoadConfig()) {}
 
 CFontLocator::~CFontLocator()
 {

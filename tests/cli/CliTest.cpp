@@ -31,6 +31,7 @@
 #include "Options.h"
 #include "PdfFile.h"
 #include "TestUtil.h"
+#include "fonts/CFontLocator.h"
 
 extern char** environ;
 
@@ -502,6 +503,23 @@ TEST_F(CliTest, EmbedFontsAndNamedFontFiles)
                                                                " fails: font file cannot be opened: " + missing +
                                                                ": No such file or directory"}));
     EXPECT_FALSE(vtest::FileExists(out));
+
+    // Without the IPA fonts (a fontconfig configuration without any font)
+    // the default faces are not found, and a named file still serves.
+    vtest::WriteFile(dir.file("no-fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir.file("none") +
+                                                    "</dir><cachedir>" + dir.file("fc-cache") +
+                                                    "</cachedir></fontconfig>\n");
+    const std::map<std::string, std::string> noFonts = {{"FONTCONFIG_FILE", dir.file("no-fonts.conf")}};
+    r = Vellpdf({"render", "--embed-fonts", input, "-o", out}, noFonts);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(SplitLines(r.err).back(), "vellpdf: " + input + ": writing " + out +
+                                            " fails: font not installed: IPAGothic (fontconfig knows no such family)");
+    EXPECT_FALSE(vtest::FileExists(out));
+    std::string ipam;
+    unsigned index = 0;
+    CFontLocator().Find("IPAMincho", ipam, index);
+    r = Vellpdf({"render", "--font", "gothic=" + ipam, "--font", "mincho=" + ipam, input, "-o", out}, noFonts);
+    EXPECT_EQ(r.status, 0) << r.err;
 
     for (const char* bad : {"bold=x.ttf", "gothic=", "gothic", "=x.ttf"}) {
         r = Vellpdf({"render", "--font", bad, input});
