@@ -372,6 +372,27 @@ TEST(EmbeddedFontsText, CharactersAreThoseAJapaneseReaderExpects)
     EXPECT_EQ(WithoutBlanks(PypdfText(path, dir.file("pypdf.txt"))), expected);
 }
 
+// The byte 0x5C is drawn as the yen sign, as viewers draw it without
+// embedding (poppler with the IPA fonts draws IPAGothic then), and its text
+// stays CP932's backslash.
+TEST(EmbeddedFontsText, ByteFiveCLooksLikeTheYenSignAndReadsAsABackslash)
+{
+    vtest::TempDir dir;
+    CStringArray lines;
+    lines.Add(CString(vtest::Cp932(vtest::kA4Y).c_str()));
+    lines.Add(CString(
+        vtest::Cp932("◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t1500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t750\t0\t"
+                     "2000\t2000\t1\\2\\3")
+            .c_str()));
+    const std::string plain = dir.file("plain.pdf"), embedded = dir.file("embedded.pdf");
+    ASSERT_EQ(vtest::Write(plain, lines).result, 1);
+    ASSERT_EQ(WriteEmbedded(embedded, lines).result, 1);
+    const vtest::Raster a(vtest::Renderer::Poppler, plain, 0, 100, dir.path());
+    const vtest::Raster b(vtest::Renderer::Poppler, embedded, 0, 100, dir.path());
+    EXPECT_LT(a.differingInkShare(b, 4, 64), 0.05);
+    EXPECT_EQ(WithoutBlanks(PdfToText(embedded, dir.file("err.txt"))), "1\\2\\3");
+}
+
 // How far two renderers of an embedded PDF may differ, at 100 dpi: the share
 // of the inked 4 x 4 pixel squares whose mean grey differs by more than 64 of
 // 255 (Raster::differingInkShare). Measured: at most 0.024 (Ghostscript's

@@ -53,6 +53,15 @@ std::string SubsetTag(const std::string& strPath, const std::vector<unsigned>& g
     return strTag;
 }
 
+// The character whose glyph shows a code: its own, but for the byte 0x5C,
+// which Japanese fonts draw as the yen sign (and libharu's CMap maps to the
+// CID of the yen sign, which viewers draw without embedding); its text stays
+// CP932's backslash.
+uint32_t DrawnCharacter(uint16_t nCode, uint32_t nUnicode, const CTrueTypeFont& font)
+{
+    return nCode == 0x5C && font.NominalGlyph(0x00A5) ? 0x00A5 : nUnicode;
+}
+
 // A /ToUnicode CMap from two-byte codes to their characters.
 std::string ToUnicodeCMap(const std::map<uint16_t, uint32_t>& characters)
 {
@@ -167,9 +176,10 @@ void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGo
                 if (nCid == 0 || entry.glyphs.count(nCid))
                     continue;
                 const uint32_t nUnicode = CCp932Unicode::ToUnicode(nCode);
-                const unsigned nGlyph = nUnicode == 0 ? 0
-                                        : bVertical   ? font.VerticalGlyph(nUnicode)
-                                                      : font.NominalGlyph(nUnicode);
+                const uint32_t nDrawn = DrawnCharacter(nCode, nUnicode, font);
+                const unsigned nGlyph = nDrawn == 0 ? 0
+                                        : bVertical ? font.VerticalGlyph(nDrawn)
+                                                    : font.NominalGlyph(nDrawn);
                 entry.glyphs[nCid] = nGlyph;
                 if (nUnicode != 0)
                     entry.characters[nCid] = nUnicode;
