@@ -19,6 +19,7 @@
 
 namespace {
 
+// Throws the fault with a reason that names the file (and errno's text).
 [[noreturn]] void ThrowFault(FontFault fault, const char* pszWhat, const std::string& strPath, int nErrno = 0)
 {
     char szBuffer[128];
@@ -49,6 +50,7 @@ bool ReadAt(int fd, void* pData, std::size_t nLength, uint64_t nOffset)
     return true;
 }
 
+// Big-endian values of a font's tables.
 uint32_t ReadUInt32(const unsigned char* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -66,7 +68,6 @@ hb_blob_t* OwnedBlob(unsigned char* pData, std::size_t nLength)
                           pData, std::free);
 }
 
-// A big-endian signed 16-bit value of a table.
 int ReadInt16(const char* p)
 {
     return static_cast<int16_t>(

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* const kGothicFontName = "MS-Gothic";
-
 // The font of a face: the file named, or the family's file.
 std::unique_ptr<CTrueTypeFont> LoadFont(const std::string& strFile, const char* pszFamily,
                                         std::unique_ptr<CFontLocator>& pLocator)
@@ -132,7 +130,7 @@ CFontEmbedder::FontUse& CFontEmbedder::UseOf(HPDF_Font hFont)
     auto pUse = std::make_unique<FontUse>();
     pUse->hFont = hFont;
     const char* pszName = HPDF_Font_GetFontName(hFont);
-    pUse->bGothic = pszName && std::strcmp(pszName, kGothicFontName) == 0;
+    pUse->bGothic = pszName && std::strcmp(pszName, kFontGothic) == 0;
     m_uses.push_back(std::move(pUse));
     return *m_uses.back();
 }

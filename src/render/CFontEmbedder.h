@@ -1,9 +1,10 @@
 // CFontEmbedder: embeds subsets of TrueType fonts for the Gothic and the
 // Mincho face of one write.
 //
-// Made before anything is written, it reads both font files (named, or
+// Made before anything is written, it opens both font files (named, or
 // found through fontconfig: IPAGothic and IPAMincho, the fixed-pitch IPA
-// fonts), so that a missing or unusable font fails the write at once. While
+// fonts) and reads their table directories and character maps, so that a
+// missing or unusable font fails the write at once. While
 // the records draw, the string items tell it the text shown in each font
 // (NoteText); before saving, Finish subsets each face to the glyphs used and
 // turns libharu's fonts into embedded ones (HPdfEmbeddedFonts). Layout is
@@ -29,7 +30,7 @@ public:
     static constexpr const char* kGothicFamily = "IPAGothic";
     static constexpr const char* kMinchoFamily = "IPAMincho";
 
-    // Reads the font of each face: the file named, or for an empty name the
+    // Opens the font of each face: the file named, or for an empty name the
     // family's file as fontconfig knows it. Throws a CFontException pointer
     // (see CTrueTypeFont, CFontLocator; Unsupported for a libharu other than
     // 2.3.0).
