@@ -59,8 +59,9 @@ const char* const kUsage = "usage: vellpdf_bench [--quick] [--reps N] [--only TE
                            "  --keep     keep the PDF files\n"
                            "  --run      one write in this process, for profilers: WORKLOAD is\n"
                            "             ledger:N, logo:N (the ledger with a PNG logo on every page),\n"
-                           "             dense:N, text:N or object:N; VARIANT is baseline,\n"
-                           "             tables, writer, object, compress or aes-256\n";
+                           "             dense:N, text:N, object:N or embed:N (the ledger,\n"
+                           "             with embedded fonts too); VARIANT is baseline,\n"
+                           "             tables, writer, object, compress, aes-256 or embedded\n";
 
 // kTables: the baseline's libharu calls, its fonts measuring text through
 // the renderer's width tables. kPlain: the file writer over the same lines
@@ -68,8 +69,11 @@ const char* const kUsage = "usage: vellpdf_bench [--quick] [--reps N] [--only TE
 // the same rounds). compress and aes-256: the tools interface's output
 // options, through the same writer (their output differs from the
 // baseline's by design).
-enum Variant { kBaseline, kTables, kWriter, kObject, kPlain, kCompress, kAes256 };
-const char* const kVariantNames[] = {"baseline", "tables", "writer", "object", "plain", "compress", "aes-256"};
+// embedded: the tools interface with embedded fonts (the IPA fonts that
+// fontconfig finds), over the same lines.
+enum Variant { kBaseline, kTables, kWriter, kObject, kPlain, kCompress, kAes256, kEmbedded };
+const char* const kVariantNames[] = {"baseline", "tables",   "writer",  "object",
+                                     "plain",    "compress", "aes-256", "embedded"};
 
 // One workload with everything its variants need, made before any timing.
 struct Prepared {
@@ -92,7 +96,7 @@ std::unique_ptr<Prepared> Prepare(const std::string& strWorkload, const std::str
     int n = std::atoi(strWorkload.c_str() + nColon + 1);
     std::unique_ptr<Prepared> p(new Prepared());
     p->strWorkload = strWorkload;
-    if (strKind == "ledger")
+    if (strKind == "ledger" || strKind == "embed")
         p->workload = bench::MakeLedger(n, false);
     else if (strKind == "object")
         p->workload = bench::MakeLedger(n, true);
@@ -121,7 +125,9 @@ std::vector<Variant> VariantsOf(const Prepared& p)
     if (p.plainLines.GetSize() > 0)
         return {kBaseline, kTables, kWriter, kPlain};
     if (p.strWorkload.compare(0, 7, "ledger:") == 0)
-        return {kBaseline, kTables, kWriter, kCompress, kAes256};
+        return {kBaseline, kTables, kWriter, kCompress, kAes256, kEmbedded};
+    if (p.strWorkload.compare(0, 6, "embed:") == 0)
+        return {kBaseline, kTables, kWriter, kEmbedded};
     return {kBaseline, kTables, kWriter};
 }
 
@@ -146,6 +152,12 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
         bool bAes = nVariant == kAes256;
         return VellPDFToolsWriteEx(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT,
                                    bAes ? "owner" : "", bAes ? "user" : "", nullptr, &options, nullptr) == 1;
+    }
+    case kEmbedded: {
+        VellPDFToolsOptions options;
+        options.bEmbedFonts = 1;
+        return VellPDFToolsWriteEx(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
+                                   &options, nullptr) == 1;
     }
     case kPlain:
         return pWriter->Write(0, CString(strPath.c_str()), p.plainLines, VELLPDF_PERMISSION_DEFAULT, CString(),
@@ -451,6 +463,23 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
             double f = PairedRatio(aes->second.times, writer.times);
             std::printf("  %-24s AES-256 write <= 1.5 x unencrypted: %.3f %s\n", row.strName.c_str(), f,
                         f <= 1.5 ? "met" : "NOT met");
+        }
+        auto embedded = row.results.find(kEmbedded);
+        if (embedded != row.results.end() && embedded->second.nFileBytes > 0) {
+            const double f = PairedRatio(embedded->second.times, writer.times);
+            const double fGrowthKB = static_cast<double>(embedded->second.nFileBytes - writer.nFileBytes) / 1024.0;
+            // The time target is the long ledger's; a page alone mostly
+            // measures finding and reading the fonts.
+            if (row.strWorkload.compare(0, 7, "ledger:") == 0)
+                std::printf("  %-24s embedded fonts write <= 1.5 x without: %.3f %s\n", row.strName.c_str(), f,
+                            f <= 1.5 ? "met" : "NOT met");
+            else
+                std::printf("  %-24s embedded fonts write: %.3f x without\n", row.strName.c_str(), f);
+            if (row.strWorkload == "embed:1")
+                std::printf("  %-24s embedded fonts grow one page by <= 150 KB: %.1f KB %s\n", row.strName.c_str(),
+                            fGrowthKB, fGrowthKB <= 150 ? "met" : "NOT met");
+            else
+                std::printf("  %-24s embedded fonts grow the file by %.1f KB\n", row.strName.c_str(), fGrowthKB);
         }
         auto it = row.results.find(kObject);
         if (it != row.results.end()) {
@@ -773,6 +802,8 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
         nVariant = kCompress;
     else if (strVariant == "aes-256")
         nVariant = kAes256;
+    else if (strVariant == "embedded")
+        nVariant = kEmbedded;
     else
         throw std::runtime_error("unknown variant: " + strVariant);
     bool bOwnDir = strDir.empty();
@@ -830,11 +861,12 @@ int Main(int argc, char** argv)
 
     std::vector<std::string> workloads;
     if (bQuick)
-        workloads = {"ledger:200",  "logo:1",       "logo:200", "dense:112", "dense:1000",
-                     "dense:10000", "dense:100000", "text:20",  "object:200"};
+        workloads = {"ledger:200", "embed:1",     "logo:1",       "logo:200", "dense:112",
+                     "dense:1000", "dense:10000", "dense:100000", "text:20",  "object:200"};
     else
-        workloads = {"ledger:200",  "ledger:2000",  "logo:1",        "logo:2000", "dense:112",  "dense:1000",
-                     "dense:10000", "dense:100000", "dense:1000000", "text:200",  "object:200", "object:2000"};
+        workloads = {"ledger:200", "ledger:2000", "embed:1",     "logo:1",       "logo:2000",
+                     "dense:112",  "dense:1000",  "dense:10000", "dense:100000", "dense:1000000",
+                     "text:200",   "object:200",  "object:2000"};
 
     bool bOwnDir = strDir.empty();
     if (bOwnDir)

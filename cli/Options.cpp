@@ -289,6 +289,43 @@ const std::vector<OptionRow>& OptionTable()
              options.bCompress = true;
              return CommandLine::Run;
          }},
+        {{"--embed-fonts"},
+         {},
+         ValueKind::Flag,
+         nullptr,
+         "",
+         kBothCommands,
+         nullptr,
+         "embed subsets of TrueType fonts for the Gothic and\n"
+         "Mincho faces (default: IPAGothic and IPAMincho,\n"
+         "found through fontconfig), so that every viewer\n"
+         "draws the same glyphs and extracts the text",
+         [](const std::string&, const std::string&, CliOptions& options, std::string&) {
+             options.bEmbedFonts = true;
+             return CommandLine::Run;
+         }},
+        {{"--font"},
+         {},
+         ValueKind::Needed,
+         "FACE=FILE",
+         "gothic=FILE or mincho=FILE",
+         kBothCommands,
+         nullptr,
+         "the TrueType font file of a face (gothic or\n"
+         "mincho) to embed; implies --embed-fonts",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
+             const std::size_t nEqual = strValue.find('=');
+             const std::string strFace = strValue.substr(0, nEqual);
+             if (nEqual == std::string::npos || nEqual + 1 == strValue.size() ||
+                 (strcasecmp(strFace.c_str(), "gothic") != 0 && strcasecmp(strFace.c_str(), "mincho") != 0)) {
+                 strError = "--font takes gothic=FILE or mincho=FILE";
+                 return CommandLine::UsageError;
+             }
+             (strcasecmp(strFace.c_str(), "gothic") == 0 ? options.strGothicFontFile : options.strMinchoFontFile) =
+                 strValue.substr(nEqual + 1);
+             options.bEmbedFonts = true;
+             return CommandLine::Run;
+         }},
         {{"--encryption"},
          {},
          ValueKind::Needed,

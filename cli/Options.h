@@ -31,6 +31,9 @@ struct CliOptions {
     bool bCompress = false;                 // --compress
     bool bAes256 = true;                    // --encryption aes-256 (the default) or rc4-128
     unsigned long long nMaxImageBytes = 0;  // --max-image-bytes; 0: the library's default
+    bool bEmbedFonts = false;               // --embed-fonts, or any --font
+    std::string strGothicFontFile;          // --font gothic=FILE; empty: fontconfig's IPAGothic
+    std::string strMinchoFontFile;          // --font mincho=FILE; empty: fontconfig's IPAMincho
 };
 
 enum class CommandLine { Run, Help, Version, UsageError };

@@ -150,6 +150,9 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     toolsOptions.bCompress = options.bCompress ? 1 : 0;
     toolsOptions.nEncryption = options.bAes256 ? VELLPDF_TOOLS_AES_256 : VELLPDF_TOOLS_RC4_128;
     toolsOptions.nMaxImageBytes = options.nMaxImageBytes;
+    toolsOptions.bEmbedFonts = options.bEmbedFonts ? 1 : 0;
+    toolsOptions.pszGothicFontFile = options.strGothicFontFile.c_str();
+    toolsOptions.pszMinchoFontFile = options.strMinchoFontFile.c_str();
 
     slot.Start();
     const VellPDFToolsLines toolsLines = lines.ForLibrary();

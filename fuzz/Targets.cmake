@@ -3,4 +3,4 @@
 # tests/CMakeLists.txt, where the test suite replays their committed inputs
 # (fuzz/corpus/<target>, fuzz/regress/<target>). scripts/fuzz runs the same
 # targets, each with its dictionary from fuzz/dict.
-set(VELLPDF_FUZZ_TARGETS FuzzWrite FuzzSplitFields FuzzSplitText FuzzImage FuzzBmp)
+set(VELLPDF_FUZZ_TARGETS FuzzWrite FuzzSplitFields FuzzSplitText FuzzImage FuzzBmp FuzzFont)

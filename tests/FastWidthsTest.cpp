@@ -433,24 +433,6 @@ TEST(FastWidths, TheRenderersFontsMeasureThroughTheTable)
 }
 
 // The lines of a print-data file, as the vellpdf command splits them.
-CStringArray ReadLines(const std::string& path)
-{
-    const std::string bytes = vtest::ReadFile(path);
-    CStringArray lines;
-    std::string::size_type nStart = 0;
-    while (nStart < bytes.size()) {
-        std::string::size_type nEnd = bytes.find('\n', nStart);
-        if (nEnd == std::string::npos)
-            nEnd = bytes.size();
-        std::string line = bytes.substr(nStart, nEnd - nStart);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.Add(CString(line.data(), static_cast<int>(line.size())));
-        nStart = nEnd + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> Examples()
 {
     std::vector<std::string> names;
@@ -473,7 +455,7 @@ TEST(FastWidths, ExamplesAreTheSameWithAndWithoutTheTables)
     EXPECT_GE(examples.size(), 6u);
     for (const std::string& name : examples) {
         SCOPED_TRACE(name);
-        const CStringArray lines = ReadLines(std::string(VTEST_EXAMPLES_DIR) + "/" + name);
+        const CStringArray lines = vtest::ReadLines(std::string(VTEST_EXAMPLES_DIR) + "/" + name);
         const std::string table = dir.file(name + "-table.pdf");
         const std::string libharu = dir.file(name + "-libharu.pdf");
         ASSERT_EQ(CPDFWriter().Write(1, table.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);

@@ -618,45 +618,6 @@ TEST_F(StringTest, ExtremeNumbersNeverGiveABrokenPdf)
     }
 }
 
-// Runs a program with arguments and returns its standard output; the exit
-// status goes to *pStatus. Its standard error goes to errPath when one is
-// given (a file of the test's own folder).
-std::string RunTool(const std::vector<std::string>& argv, int* pStatus, const std::string& errPath = "")
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    if (!errPath.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        throw std::runtime_error("cannot run " + argv[0]);
-    }
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *pStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
 std::string Trim(const std::string& s)
 {
     const char* ws = " \t\r\n\f";
@@ -750,7 +711,7 @@ TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
         argv.insert(argv.end(), area.begin(), area.end());
         argv.insert(argv.end(), {out, "-"});
         int status = 0;
-        std::string text = RunTool(argv, &status);
+        std::string text = vtest::RunTool(argv, &status);
         ASSERT_EQ(status, 0);
         bool bVertical = p.rec.direction != "PRN_HORIZONTAL";
         if (!bVertical)
@@ -763,14 +724,14 @@ TEST_F(StringTest, PopplerExtractsMixedJapaneseTextAndListsBothFonts)
         // In the order of the content stream, every column reads in order.
         if (bVertical) {
             argv.insert(argv.begin() + 1, "-raw");
-            std::string raw = RunTool(argv, &status);
+            std::string raw = vtest::RunTool(argv, &status);
             ASSERT_EQ(status, 0);
             EXPECT_EQ(WithoutSpace(raw), WithoutSpace(expected)) << raw;
         }
     }
 
     int status = 0;
-    std::string fonts = RunTool({VTEST_PDFFONTS, out}, &status);
+    std::string fonts = vtest::RunTool({VTEST_PDFFONTS, out}, &status);
     ASSERT_EQ(status, 0);
     std::vector<std::pair<std::string, std::string>> listed;  // name and encoding
     std::size_t lineStart = 0;
@@ -954,7 +915,7 @@ TEST_F(StringTest, TurnedCharactersLookAsInTheVerticalEncoding)
         auto Render = [&](const std::string& pdf) {
             std::string pgm = pdf.substr(0, pdf.size() - 4) + "-" + renderer.name + ".pgm";
             int status = 0;
-            RunTool(renderer.args(pdf, pgm), &status, dir.file("renderer.err"));
+            vtest::RunTool(renderer.args(pdf, pgm), &status, dir.file("renderer.err"));
             EXPECT_EQ(status, 0) << renderer.name << " " << pdf;
             return ReadPgm(pgm);
         };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <vellpdf/VellPDF.h>
+#include <vellpdf/VellPDFTools.h>
 
 #include "TestUtil.h"
 
@@ -87,6 +88,41 @@ TEST(Threads, ConcurrentWritesMatchSequentialOnes)
     for (std::thread& th : threads)
         th.join();
     for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+// With embedded fonts each write reads, subsets and embeds fonts of its own
+// (a fontconfig configuration, iconv and HarfBuzz objects per write).
+TEST(Threads, ConcurrentEmbeddedWritesMatchSequentialOnes)
+{
+    const int kEmbeddingThreads = 4;
+    vtest::TempDir dir;
+    VellPDFToolsOptions options;
+    options.bEmbedFonts = 1;
+    auto Write = [&](int d, const std::string& path) {
+        return VellPDFToolsWriteEx(1, path.c_str(), vtest::Lines(DocumentLines(d)), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                   nullptr, &options, nullptr) == 1;
+    };
+    std::vector<std::string> expected;
+    for (int d = 0; d < 2; ++d) {
+        std::string path = dir.file("seq-" + std::to_string(d) + ".pdf");
+        ASSERT_TRUE(Write(d, path));
+        expected.push_back(vtest::ReadFile(path));
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kEmbeddingThreads, 0);
+    for (int t = 0; t < kEmbeddingThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int d = 0; d < 2; ++d) {
+                std::string path = dir.file("t" + std::to_string(t) + "-" + std::to_string(d) + ".pdf");
+                if (!Write((d + t) % 2, path) || vtest::ReadFile(path) != expected[(d + t) % 2])
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < kEmbeddingThreads; ++t)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 

@@ -57,6 +57,19 @@ struct VellPDFToolsOptions {
     // N bytes"). 0 is the default of 64 MiB; values above 1 GiB count as
     // 1 GiB.
     unsigned long long nMaxImageBytes = 0;
+    // Non-zero: the Gothic and the Mincho face are embedded as subsets of
+    // TrueType fonts (Identity-encoded, with /ToUnicode), laid out exactly as
+    // without embedding. Each face's font is the file named below, or when
+    // that is null or empty the fixed-pitch IPA font of the face
+    // (IPAGothic, IPAMincho: Debian's fonts-ipafont-gothic and
+    // fonts-ipafont-mincho) as fontconfig finds it. A font that cannot be
+    // used fails the write before the output is touched: "EVP010" when the
+    // file cannot be opened, "EVP020" otherwise, with szReason ("font file
+    // cannot be opened: ...", "font not installed: IPAGothic ...", "not a
+    // TrueType font: ..."). 0 names libharu's fonts without embedding them.
+    int bEmbedFonts = 0;
+    const char* pszGothicFontFile = nullptr;
+    const char* pszMinchoFontFile = nullptr;
 };
 
 enum { VELLPDF_TOOLS_RC4_128 = 0, VELLPDF_TOOLS_AES_256 = 1 };

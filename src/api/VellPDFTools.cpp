@@ -95,6 +95,12 @@ int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, 
         options.nEncryption = pOptions->nEncryption;
     if (has(offsetof(VellPDFToolsOptions, nMaxImageBytes), sizeof(pOptions->nMaxImageBytes)))
         options.nMaxImageBytes = pOptions->nMaxImageBytes;
+    if (has(offsetof(VellPDFToolsOptions, bEmbedFonts), sizeof(int)))
+        options.bEmbedFonts = pOptions->bEmbedFonts;
+    if (has(offsetof(VellPDFToolsOptions, pszGothicFontFile), sizeof(const char*)))
+        options.pszGothicFontFile = pOptions->pszGothicFontFile;
+    if (has(offsetof(VellPDFToolsOptions, pszMinchoFontFile), sizeof(const char*)))
+        options.pszMinchoFontFile = pOptions->pszMinchoFontFile;
 
     VellPDFToolsResult result;
     CToolsObserver observer(pObserver);
@@ -104,6 +110,8 @@ int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, 
     writer.SetCompression(options.bCompress != 0);
     writer.SetAes256(options.nEncryption == VELLPDF_TOOLS_AES_256);
     writer.SetMaxImageBytes(options.nMaxImageBytes);
+    writer.SetEmbedFonts(options.bEmbedFonts != 0, options.pszGothicFontFile ? options.pszGothicFontFile : "",
+                         options.pszMinchoFontFile ? options.pszMinchoFontFile : "");
     result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
     if (!result.nWritten) {
         // The reports of CVellPDFFileWriter1::Write.

@@ -8,10 +8,12 @@
 
 #include <cstdio>
 
+#include "fonts/FontFault.h"
 #include "hpdf/HPdfException.h"
 #include "image/ImageFault.h"
 #include "platform/COutputFile.h"
 #include "render/CFieldScanner.h"
+#include "render/CFontEmbedder.h"
 #include "render/CPdfItemBox.h"
 #include "render/CPdfItemCircle.h"
 #include "render/CPdfItemDoc.h"
@@ -77,6 +79,7 @@ void CPDFWriter::Prepare(CPdfItemDoc& doc)
     if (m_bCompress)
         doc.SetCompression();
     doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
+    doc.SetFontEmbedder(m_pEmbedder.get());
 }
 
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
@@ -142,6 +145,11 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     int nResult = 0;
     std::vector<std::unique_ptr<CPdfItemPage>> pages;
     try {
+        // The fonts are read first: one that cannot be used fails the write
+        // before the output is looked at.
+        m_pEmbedder.reset();
+        if (m_bEmbedFonts)
+            m_pEmbedder = std::make_unique<CFontEmbedder>(m_strGothicFile, m_strMinchoFile);
         ReadStructure(nColorMode, lines, pDoc, pages);
         nResult = Save(*pDoc, pages, lines, strPath, nPermission, strOwnerPassword, strUserPassword);
     } catch (...) {
@@ -155,6 +163,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     }
     pages.clear();
     pDoc.reset();
+    m_pEmbedder.reset();
     return nResult;
 }
 
@@ -314,6 +323,15 @@ void CPDFWriter::NoteFailure()
         // A file that cannot be opened is a file error, as when libharu
         // opened image files itself: its error number, errno as the detail.
         if (e->GetFault() == ImageFault::CannotOpen) {
+            m_nError = kErrorFile;
+            m_nErrorNo = HPDF_FILE_OPEN_ERROR;
+            m_nDetailNo = static_cast<uint32_t>(e->GetErrno());
+        }
+        std::snprintf(m_szReason, sizeof m_szReason, "%s", e->GetReason());
+        e->Delete();
+    } catch (CFontException* e) {
+        // As for images: a font file that cannot be opened is a file error.
+        if (e->GetFault() == FontFault::CannotOpen) {
             m_nError = kErrorFile;
             m_nErrorNo = HPDF_FILE_OPEN_ERROR;
             m_nDetailNo = static_cast<uint32_t>(e->GetErrno());

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <vellpdf/CIDPDF.h>
@@ -20,6 +21,7 @@
 #include "render/CLineSource.h"
 #include "render/RecordFault.h"
 
+class CFontEmbedder;
 class CPdfItem;
 class CPdfItemDoc;
 class CPdfItemPage;
@@ -78,6 +80,18 @@ public:
     // the default, is 64 MiB.
     void SetMaxImageBytes(uint64_t nMaxBytes) { m_nMaxImageBytes = nMaxBytes; }
 
+    // Embeds subsets of TrueType fonts for the Gothic and the Mincho face
+    // (see CFontEmbedder): the files named, or for an empty name the IPA
+    // font of the face that fontconfig finds. Without it, the default,
+    // libharu's fonts are named and not embedded.
+    void SetEmbedFonts(bool bEmbed, const std::string& strGothicFile = std::string(),
+                       const std::string& strMinchoFile = std::string())
+    {
+        m_bEmbedFonts = bEmbed;
+        m_strGothicFile = strGothicFile;
+        m_strMinchoFile = strMinchoFile;
+    }
+
     // Observer of dropped lines, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
@@ -116,6 +130,11 @@ private:
     bool m_bCompress = false;
     bool m_bAes256 = false;
     uint64_t m_nMaxImageBytes = 0;
+    bool m_bEmbedFonts = false;
+    std::string m_strGothicFile;
+    std::string m_strMinchoFile;
+    // The fonts of the write under way when they are embedded.
+    std::unique_ptr<CFontEmbedder> m_pEmbedder;
     char m_szReason[192] = "";
     RecordFault m_lastFault = RecordFault::None;
     // The line whose item is being created or added while the lines are

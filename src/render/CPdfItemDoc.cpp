@@ -7,6 +7,7 @@
 #include "platform/COutputFile.h"
 #include "qpdf/QpdfEncrypt.h"
 #include "render/CFieldScanner.h"
+#include "render/CFontEmbedder.h"
 #include "render/CPdfItemPage.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemDoc, CPdfItem)
@@ -94,6 +95,10 @@ DrawContext& CPdfItemDoc::BeginDrawing(INT_PTR nPages)
     m_context.nPages = nPages;
     m_context.nLineAtWork = GetLineIndex();
     Draw(m_context);
+    if (m_pEmbedder) {
+        m_pEmbedder->Begin(m_doc.GetHandle());
+        m_context.pEmbedder = m_pEmbedder;
+    }
     return m_context;
 }
 
@@ -101,6 +106,8 @@ void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, cons
                        const CString& strUserPassword)
 {
     m_context.nLineAtWork = -1;
+    if (m_pEmbedder)
+        m_pEmbedder->Finish(m_doc.GetHandle());
     if ((!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) && m_encryption == Encryption::Aes256) {
         SaveAes256(output, nPermission, strOwnerPassword, strUserPassword);
         return;

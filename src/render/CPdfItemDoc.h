@@ -19,6 +19,7 @@
 #include "render/CPdfItem.h"
 #include "render/DrawContext.h"
 
+class CFontEmbedder;
 class COutputFile;
 class CPdfItemPage;
 class CWriteObserver;
@@ -68,6 +69,10 @@ public:
     // The size cap of image files and their decoded pixels; 0 is the default.
     void SetMaxImageBytes(uint64_t nMaxBytes) { m_images.SetMaxBytes(nMaxBytes); }
 
+    // Embeds the fonts of the text drawn from now on, or null (libharu's
+    // fonts named, not embedded); not owned.
+    void SetFontEmbedder(CFontEmbedder* pEmbedder) { m_pEmbedder = pEmbedder; }
+
     // Observer that hears each page drawn, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
     // The line of the record whose drawing is under way: after a failure
@@ -83,6 +88,7 @@ private:
     CImageStore m_images{m_doc};
     int m_nPageMode;
     CWriteObserver* m_pObserver = nullptr;
+    CFontEmbedder* m_pEmbedder = nullptr;
     DrawContext m_context;
     // Destroyed first, while the fonts still live.
     CFontCache m_fonts{m_doc};

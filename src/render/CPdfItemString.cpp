@@ -25,9 +25,6 @@ const int kTokenFields = 11;
 // The longest text libharu takes: 65,535 bytes.
 const std::size_t kMaxTextBytes = HPDF_LIMIT_MAX_STRING_LEN;
 
-const char* const kGothic = "MS-Gothic";
-const char* const kMincho = "MS-Mincho";
-
 struct FaceFont {
     const char* pszFaceName;  // CP932
     const char* pszFont;
@@ -35,10 +32,10 @@ struct FaceFont {
 
 // Face names and their libharu fonts; any other face name draws in Mincho.
 const FaceFont kFaceFonts[] = {
-    {RecordKeywords::kFaceGothic, kGothic},
-    {RecordKeywords::kFaceGothicAt, kGothic},
-    {RecordKeywords::kFaceMincho, kMincho},
-    {RecordKeywords::kFaceMinchoAt, kMincho},
+    {RecordKeywords::kFaceGothic, kFontGothic},
+    {RecordKeywords::kFaceGothicAt, kFontGothic},
+    {RecordKeywords::kFaceMincho, kFontMincho},
+    {RecordKeywords::kFaceMinchoAt, kFontMincho},
 };
 
 // True when the field holds nothing but white space.
@@ -57,7 +54,7 @@ const char* FontForFace(std::string_view faceName)
         if (faceName == face.pszFaceName)
             return face.pszFont;
     }
-    return kMincho;
+    return kFontMincho;
 }
 
 std::string_view TextOf(const CString& str)

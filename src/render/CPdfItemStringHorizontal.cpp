@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "hpdf/HPdfPage.h"
+#include "render/CFontEmbedder.h"
 #include "render/DrawContext.h"
 #include "render/Pens.h"
 #include "render/StringFonts.h"
@@ -44,6 +45,8 @@ void CPdfItemString::DrawHorizontal(DrawContext& context, HPdfFont font)
     RunText runText;
     ForEachRun(text, [&](bool bDouble, std::string_view run) {
         page.SetCharSpace(bDouble ? fDoubleSpace : fSingleSpace);
+        if (context.pEmbedder)
+            context.pEmbedder->NoteText(font.GetHandle(), run);
         page.ShowText(runText.Set(run));
     });
     page.EndText();

@@ -8,6 +8,7 @@
 #include "hpdf/HPdfPage.h"
 #include "platform/Mbcs.h"
 #include "render/CFontCache.h"
+#include "render/CFontEmbedder.h"
 #include "render/DrawContext.h"
 #include "render/Pens.h"
 #include "render/StringFonts.h"
@@ -82,6 +83,8 @@ void CPdfItemString::DrawVertical(DrawContext& context, HPdfFont font)
             page.SetFontAndSize(bDouble ? font : TurnedFont(), fSize);
             bDoubleFont = bDouble;
         }
+        if (context.pEmbedder)
+            context.pEmbedder->NoteText(bDouble ? font.GetHandle() : TurnedFont().GetHandle(), run);
         if (bDouble) {
             for (std::size_t j = 0; j + 1 < nLength; j += 2) {
                 const char sz[3] = {pch[j], pch[j + 1], '\0'};

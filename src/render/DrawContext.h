@@ -13,6 +13,7 @@
 #include "hpdf/HPdfPage.h"
 
 class CFontCache;
+class CFontEmbedder;
 class CImageStore;
 class CWriteObserver;
 class HPdfDoc;
@@ -21,6 +22,8 @@ struct DrawContext {
     HPdfDoc* pDoc = nullptr;
     CFontCache* pFonts = nullptr;
     CImageStore* pImages = nullptr;
+    // Hears the text shown in each font when fonts are embedded, or null.
+    CFontEmbedder* pEmbedder = nullptr;
     // Hears each page drawn, or null.
     CWriteObserver* pObserver = nullptr;
     // The number of pages the document will have, for the observer.

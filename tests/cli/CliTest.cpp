@@ -31,6 +31,7 @@
 #include "Options.h"
 #include "PdfFile.h"
 #include "TestUtil.h"
+#include "fonts/CFontLocator.h"
 
 extern char** environ;
 
@@ -477,6 +478,54 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
     }
     EXPECT_EQ(OpenPdf(dir.file("good.pdf")).page_count(), 1);
     EXPECT_FALSE(vtest::FileExists(dir.file("bad-size.pdf")));
+}
+
+// --embed-fonts embeds the faces' fonts; --font names a face's file (and
+// embeds); a font that cannot be used fails the write and says why.
+TEST_F(CliTest, EmbedFontsAndNamedFontFiles)
+{
+    std::string input =
+        Input("text.tsv", {"■Page\tA4Y\t2970\t2100", "◆String\tＭＳ 明朝\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\t"
+                                                     "PRN_HORIZONTAL\t250\t0\t2000\t2000\t日本語"});
+    Result r = Vellpdf({"render", "--embed-fonts", input, "-o", dir.file("embedded.pdf")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<vtest::PdfFont> fonts = OpenPdf(dir.file("embedded.pdf")).fonts(0);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0].base_font.substr(7), "+IPAMincho");
+    EXPECT_EQ(fonts[0].encoding, "/Identity-H");
+
+    const std::string missing = dir.file("missing.ttf");
+    const std::string out = dir.file("never.pdf");
+    r = Vellpdf({"render", "--font", "mincho=" + missing, input, "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(SplitLines(r.err), (std::vector<std::string>{"vellpdf: EVP010: " + kFileOpen + " (" + out + ")",
+                                                           "vellpdf: " + input + ": writing " + out +
+                                                               " fails: font file cannot be opened: " + missing +
+                                                               ": No such file or directory"}));
+    EXPECT_FALSE(vtest::FileExists(out));
+
+    // Without the IPA fonts (a fontconfig configuration without any font)
+    // the default faces are not found, and a named file still serves.
+    vtest::WriteFile(dir.file("no-fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir.file("none") +
+                                                    "</dir><cachedir>" + dir.file("fc-cache") +
+                                                    "</cachedir></fontconfig>\n");
+    const std::map<std::string, std::string> noFonts = {{"FONTCONFIG_FILE", dir.file("no-fonts.conf")}};
+    r = Vellpdf({"render", "--embed-fonts", input, "-o", out}, noFonts);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(SplitLines(r.err).back(), "vellpdf: " + input + ": writing " + out +
+                                            " fails: font not installed: IPAGothic (fontconfig knows no such family)");
+    EXPECT_FALSE(vtest::FileExists(out));
+    std::string ipam;
+    unsigned index = 0;
+    CFontLocator().Find("IPAMincho", ipam, index);
+    r = Vellpdf({"render", "--font", "gothic=" + ipam, "--font", "mincho=" + ipam, input, "-o", out}, noFonts);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    for (const char* bad : {"bold=x.ttf", "gothic=", "gothic", "=x.ttf"}) {
+        r = Vellpdf({"render", "--font", bad, input});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(SplitLines(r.err), Usage("--font takes gothic=FILE or mincho=FILE")) << bad;
+    }
 }
 
 TEST_F(CliTest, HelpAndVersion)

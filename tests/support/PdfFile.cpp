@@ -351,6 +351,17 @@ std::vector<std::string> PdfFile::font_base_names(int page) const
     return out;
 }
 
+namespace {
+
+// The decoded data of a stream.
+std::string StreamText(QPDFObjectHandle stream)
+{
+    std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+}  // namespace
+
 std::vector<PdfFont> PdfFile::fonts(int page) const
 {
     Impl::Collect guard(*impl_);
@@ -373,7 +384,16 @@ std::vector<PdfFont> PdfFile::fonts(int page) const
             f.encoding = encoding.getName();
         QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
         if (descendants.isArray() && descendants.getArrayNItems() > 0) {
-            QPDFObjectHandle dw2 = descendants.getArrayItem(0).getKey("/DW2");
+            QPDFObjectHandle descendant = descendants.getArrayItem(0);
+            if (descendant.getKey("/Subtype").isName())
+                f.descendant_subtype = descendant.getKey("/Subtype").getName();
+            QPDFObjectHandle map = descendant.getKey("/CIDToGIDMap");
+            if (map.isStream())
+                f.cid_to_gid_map = StreamText(map);
+            QPDFObjectHandle file = descendant.getKey("/FontDescriptor").getKey("/FontFile2");
+            if (file.isStream())
+                f.font_file2 = StreamText(file);
+            QPDFObjectHandle dw2 = descendant.getKey("/DW2");
             if (dw2.isArray()) {
                 for (QPDFObjectHandle v : dw2.getArrayAsVector()) {
                     if (v.isNumber())
@@ -381,6 +401,9 @@ std::vector<PdfFont> PdfFile::fonts(int page) const
                 }
             }
         }
+        QPDFObjectHandle toUnicode = font.getKey("/ToUnicode");
+        if (toUnicode.isStream())
+            f.to_unicode = StreamText(toUnicode);
         out.push_back(f);
     }
     return out;

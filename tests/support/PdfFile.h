@@ -57,6 +57,14 @@ struct PdfFont {
     // DW2 of the descendant CIDFont of a Type0 font (the vertical origin's y
     // and the vertical advance, in thousandths); empty when it has none.
     std::vector<double> dw2;
+    // Of an embedded Type0 font: the descendant's /Subtype (e.g.
+    // "/CIDFontType2"), its decoded /CIDToGIDMap stream (empty when none or a
+    // name), the decoded /FontFile2 of its descriptor (empty when none) and
+    // the decoded /ToUnicode CMap of the font (empty when none).
+    std::string descendant_subtype;
+    std::string cid_to_gid_map;
+    std::string font_file2;
+    std::string to_unicode;
 };
 
 struct PdfEncryption {

@@ -35,5 +35,12 @@ private:
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// Runs a program with arguments and returns its standard output; the exit
+// status goes to *pStatus. Its standard error goes to errPath when one is
+// given (a file of the test's own folder).
+std::string RunTool(const std::vector<std::string>& argv, int* pStatus, const std::string& errPath = "");
+
+// The lines of a print-data file (LF or CRLF), bytes unchanged.
+CStringArray ReadLines(const std::string& path);
 
 }  // namespace vtest
