@@ -100,6 +100,38 @@ TEST(FieldScanner, LineEndsAtItsFirstNul)
     EXPECT_EQ(f[1], "b");
 }
 
+// The writer reads a line's keyword without finding the record's end
+// first: the token must be the first one of the record text all the same.
+TEST(FieldScanner, LeadingTokenIsTheFirstTokenOfTheRecordText)
+{
+    const std::string lines[] = {
+        "",
+        " \t\r\n",
+        "kw",
+        "kw\tx",
+        "\t  kw x",
+        std::string("kw\0x", 4),
+        std::string("k\0w", 3),
+        std::string("\0kw", 3),
+        std::string(" \0kw", 4),
+        std::string("abcdefgh\0ijk", 12),  // the NUL in the second word
+        std::string("abcdefghijklmno\0", 16),
+        "a\x01\x1f"
+        "b\tc",  // control bytes that are no white space
+        "\x81\x9fString\t\x82\x6c",
+        "\x81\tx",  // a tab after a lead byte still ends a token
+        std::string(2000, 'k') + "\tx",
+    };
+    for (const std::string& line : lines) {
+        const CString str(line.data(), static_cast<int>(line.size()));
+        CFieldScanner scanner(str);
+        std::string_view expected;
+        if (scanner.Token(expected, SIZE_MAX) != RecordFault::None)
+            expected = std::string_view();
+        EXPECT_EQ(LeadingToken(str), expected) << line;
+    }
+}
+
 TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
 {
     struct Case {

@@ -21,6 +21,11 @@
 // The bytes of a line up to its first NUL: a record never reaches past it.
 std::string_view RecordText(const CString& strLine);
 
+// The first token of RecordText(strLine), found without looking for the
+// record's end: white space is skipped, and the token ends at white space,
+// a NUL or the end of the line. Empty when the record has no token.
+std::string_view LeadingToken(const CString& strLine);
+
 class CFieldScanner {
 public:
     explicit CFieldScanner(std::string_view line) : m_p(line.data()), m_end(line.data() + line.size()) {}
