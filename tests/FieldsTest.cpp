@@ -25,6 +25,30 @@ std::vector<std::string> Tokens(const std::string& line, std::size_t limit = 63)
     return out;
 }
 
+std::vector<std::string> Split(const std::string& text, const std::string& delim)
+{
+    CStringArray result;
+    result.Add("stale");
+    SplitFields(CString(text.data(), static_cast<int>(text.size())), result,
+                CString(delim.data(), static_cast<int>(delim.size())));
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < result.GetSize(); ++i)
+        out.emplace_back(result[i].GetString(), static_cast<std::size_t>(result[i].GetLength()));
+    return out;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        const char kDigits[] = "0123456789abcdef";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
 TEST(FieldScanner, TokensSkipAnyWhiteSpaceAndEmptyFields)
 {
     struct Case {
@@ -132,6 +156,59 @@ TEST(FieldScanner, LeadingTokenIsTheFirstTokenOfTheRecordText)
     }
 }
 
+// CountTabFieldsAfter, given the fields a ◆String record reads first (a
+// token, a field up to its tab, then tokens), takes the fast way only when
+// those fields lie one tab apart, and then counts as CountTabFields does.
+TEST(SplitFields, CountingAfterReadFieldsAgreesWithCountingAll)
+{
+    struct Case {
+        std::string line;
+        bool bFast;
+    } cases[] = {
+        {"k\tface\t1\ttext", true},
+        {"k\tMS face \t-1\t+2\ttext", true},  // blanks inside the face name
+        {"k\tface\t1\t", true},               // an empty text
+        {"k\tface\t1\t\ttext", true},         // an empty field after the read ones
+        {"k\tface\t1\ttext\tmore", true},
+        {"k\tface\t1\tx\x81\ty", true},                   // a tab after a lead byte in the text
+        {std::string("k\tface\t1\tte\0\txt", 15), true},  // the record ends at the NUL
+        {"k\t\x82\x6c\x82\x72 \x83\x53\x83\x56\t1\t\x82\xa0", true},
+        {"k\t\x81\x81\t1\ttext", true},  // two lead bytes: a character
+        {"k\tfac\x81\t1\ttext", false},  // the tab is the second byte
+        {"k\t\x81\t\t1\ttext", false},
+        {"k\t  face\t1\ttext", false},  // blanks before the face name
+        {" k\tface\t1\ttext", false},
+        {"k\tface\t\t1\ttext", false},  // an empty field between read ones
+        {"k\tface\t1 2\ttext", false},  // a blank between tokens
+        {"k\tface\t1\v\ttext", false},
+        {"k\tface\t1", false},  // nothing after the last read field
+        {"k\tface\t" + std::string(100, '9') + "\ttext", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.line));
+        const CString str(c.line.data(), static_cast<int>(c.line.size()));
+        const std::string_view record = RecordText(str);
+        CFieldScanner scanner(record);
+        std::string_view fields[3];
+        ASSERT_EQ(scanner.Token(fields[0], SIZE_MAX), RecordFault::None);
+        ASSERT_EQ(scanner.UpToTab(fields[1], SIZE_MAX), RecordFault::None);
+        ASSERT_EQ(scanner.Token(fields[2], SIZE_MAX), RecordFault::None);
+
+        int nCount = -1;
+        std::string_view last;
+        ASSERT_EQ(CountTabFieldsAfter(record, fields, 3, nCount, last), c.bFast);
+        if (!c.bFast)
+            continue;
+        std::string_view expectedLast;
+        EXPECT_EQ(nCount, CountTabFields(record, expectedLast));
+        EXPECT_EQ(last, expectedLast);
+        // The read fields are the first tab fields themselves.
+        const std::vector<std::string> split = Split(std::string(record), "\t");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(fields[i], split[static_cast<std::size_t>(i)]);
+    }
+}
+
 TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
 {
     struct Case {
@@ -235,18 +312,6 @@ TEST(FieldNumbers, ReadIntegerLikeAtolWith32Bits)
         EXPECT_EQ(ReadInteger(c.field), c.value) << c.field;
 }
 
-std::vector<std::string> Split(const std::string& text, const std::string& delim)
-{
-    CStringArray result;
-    result.Add("stale");
-    SplitFields(CString(text.data(), static_cast<int>(text.size())), result,
-                CString(delim.data(), static_cast<int>(delim.size())));
-    std::vector<std::string> out;
-    for (INT_PTR i = 0; i < result.GetSize(); ++i)
-        out.emplace_back(result[i].GetString(), static_cast<std::size_t>(result[i].GetLength()));
-    return out;
-}
-
 TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
 {
     struct Case {
@@ -269,18 +334,6 @@ TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Split(c.text, c.delim), c.fields) << c.text;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes) {
-        const char kDigits[] = "0123456789abcdef";
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-        out += ' ';
-    }
-    return out;
 }
 
 // The fields as a walk character by character cuts them: a lead byte takes

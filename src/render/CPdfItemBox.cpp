@@ -26,7 +26,12 @@ CPdfItemBox::~CPdfItemBox() = default;
 
 int CPdfItemBox::Parse(const CString& strLine)
 {
-    CFieldScanner scanner(strLine);
+    return ParseRecord(RecordText(strLine));
+}
+
+int CPdfItemBox::ParseRecord(std::string_view record)
+{
+    CFieldScanner scanner(record);
     std::string_view fields[kFieldCount];
     RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
     if (fault != RecordFault::None)

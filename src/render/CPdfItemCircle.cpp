@@ -28,7 +28,12 @@ CPdfItemCircle::~CPdfItemCircle() = default;
 
 int CPdfItemCircle::Parse(const CString& strLine)
 {
-    CFieldScanner scanner(strLine);
+    return ParseRecord(RecordText(strLine));
+}
+
+int CPdfItemCircle::ParseRecord(std::string_view record)
+{
+    CFieldScanner scanner(record);
     std::string_view fields[kFieldCount];
     RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
     if (fault != RecordFault::None)

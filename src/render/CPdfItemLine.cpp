@@ -28,7 +28,12 @@ CPdfItemLine::~CPdfItemLine() = default;
 
 int CPdfItemLine::Parse(const CString& strLine)
 {
-    CFieldScanner scanner(strLine);
+    return ParseRecord(RecordText(strLine));
+}
+
+int CPdfItemLine::ParseRecord(std::string_view record)
+{
+    CFieldScanner scanner(record);
     std::string_view fields[kFieldCount];
     RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
     if (fault != RecordFault::None)

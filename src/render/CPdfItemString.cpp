@@ -98,8 +98,12 @@ CPdfItemString::~CPdfItemString() = default;
 
 int CPdfItemString::Parse(const CString& strLine)
 {
-    std::string_view line = RecordText(strLine);
-    CFieldScanner scanner(line);
+    return ParseRecord(RecordText(strLine));
+}
+
+int CPdfItemString::ParseRecord(std::string_view record)
+{
+    CFieldScanner scanner(record);
     std::string_view fields[2 + kTokenFields];
     RecordFault fault = scanner.Token(fields[0], kMaxFieldBytes);
     if (fault == RecordFault::None)
@@ -112,12 +116,18 @@ int CPdfItemString::Parse(const CString& strLine)
     int nCount = 0;
     std::string_view faceField;
     std::string_view text;
-    ForEachField(line, '\t', [&](std::string_view field) {
-        if (nCount == 1)
-            faceField = field;
-        text = field;
-        ++nCount;
-    });
+    if (CountTabFieldsAfter(record, fields, 2 + kTokenFields, nCount, text)) {
+        // The fields lie one tab apart: the second tab field is the face name
+        // as read, which is never blank.
+        faceField = fields[1];
+    } else {
+        ForEachField(record, '\t', [&](std::string_view field) {
+            if (nCount == 1)
+                faceField = field;
+            text = field;
+            ++nCount;
+        });
+    }
     // An empty face name is not seen by the scan, which then takes the
     // following fields one place early: the record is refused instead.
     if (nCount >= 2 && IsBlankField(faceField))
@@ -148,17 +158,12 @@ int CPdfItemString::Parse(const CString& strLine)
         }
         nTotal += texts[i].size();
     }
-    CString strTexts;
-    if (nTotal == text.size()) {
-        // Every keyword field is a common one: the buffer is the text.
-        strTexts = CString(text.data(), static_cast<int>(text.size()));
-    } else {
-        strTexts.Preallocate(static_cast<int>(nTotal));
-        for (std::string_view t : texts)
-            strTexts.Append(t.data(), static_cast<int>(t.size()));
-    }
-
-    m_strTexts = std::move(strTexts);
+    // Into the buffer the item already has: an item read anew for every
+    // record of a kind keeps its room.
+    m_strTexts.Empty();
+    m_strTexts.Preallocate(static_cast<int>(nTotal));
+    for (std::string_view t : texts)
+        m_strTexts.Append(t.data(), static_cast<int>(t.size()));
     for (int i = 0; i < kText; ++i) {
         m_nCommon[i] = nCommon[i];
         m_nLengths[i] = static_cast<uint8_t>(texts[i].size());
