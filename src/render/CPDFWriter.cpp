@@ -24,39 +24,105 @@
 
 namespace {
 
-// Longest record keyword token the writer reads.
-const std::size_t kMaxKeywordBytes = 1023;
-
 template <class T>
 CPdfItem* NewItem()
 {
     return new T();
 }
 
+enum class RecordType { Document, Page, Line, Box, Circle, String, Image };
+
 struct RecordKind {
     std::string_view keyword;
+    RecordType type;
     CPdfItem* (*pfnCreate)();
 };
 
-const RecordKind kRecordKinds[] = {
-    {RecordKeywords::kDocument, &NewItem<CPdfItemDoc>},  {RecordKeywords::kPage, &NewItem<CPdfItemPage>},
-    {RecordKeywords::kLine, &NewItem<CPdfItemLine>},     {RecordKeywords::kBox, &NewItem<CPdfItemBox>},
-    {RecordKeywords::kCircle, &NewItem<CPdfItemCircle>}, {RecordKeywords::kString, &NewItem<CPdfItemString>},
-    {RecordKeywords::kImage, &NewItem<CPdfItemImage>},
+constexpr RecordKind kRecordKinds[] = {
+    {RecordKeywords::kDocument, RecordType::Document, &NewItem<CPdfItemDoc>},
+    {RecordKeywords::kPage, RecordType::Page, &NewItem<CPdfItemPage>},
+    {RecordKeywords::kLine, RecordType::Line, &NewItem<CPdfItemLine>},
+    {RecordKeywords::kBox, RecordType::Box, &NewItem<CPdfItemBox>},
+    {RecordKeywords::kCircle, RecordType::Circle, &NewItem<CPdfItemCircle>},
+    {RecordKeywords::kString, RecordType::String, &NewItem<CPdfItemString>},
+    {RecordKeywords::kImage, RecordType::Image, &NewItem<CPdfItemImage>},
 };
+
+// n when keyword is that of kRecordKinds[n], else -1; with n a constant,
+// the comparison is made with the keyword's known bytes.
+template <int n>
+int IsKeyword(std::string_view keyword)
+{
+    return keyword == kRecordKinds[n].keyword ? n : -1;
+}
+
+// The kind of record a line names by its keyword (its first token); null
+// with the fault when it names none: BlankLine for a line without a token,
+// UnknownRecord for any other token (one too long for a keyword among them).
+const RecordKind* FindKind(const CString& strLine, RecordFault& fault)
+{
+    const std::string_view keyword = LeadingToken(strLine);
+    if (keyword.empty()) {
+        fault = RecordFault::BlankLine;
+        return nullptr;
+    }
+    // The keywords are told apart by the byte after the mark ("■" or "◆"),
+    // and the two that begin with B by their length: at most one can match.
+    int nKind = -1;
+    if (keyword.size() > 2) {
+        switch (keyword[2]) {
+        case 'D':
+            nKind = IsKeyword<0>(keyword);
+            break;
+        case 'P':
+            nKind = IsKeyword<1>(keyword);
+            break;
+        case 'L':
+            nKind = IsKeyword<2>(keyword);
+            break;
+        case 'B':
+            nKind = keyword.size() == kRecordKinds[3].keyword.size() ? IsKeyword<3>(keyword) : IsKeyword<6>(keyword);
+            break;
+        case 'C':
+            nKind = IsKeyword<4>(keyword);
+            break;
+        case 'S':
+            nKind = IsKeyword<5>(keyword);
+            break;
+        default:
+            break;
+        }
+    }
+    if (nKind >= 0)
+        return &kRecordKinds[nKind];
+    fault = RecordFault::UnknownRecord;
+    return nullptr;
+}
+
+// True when a line names a record of the type, whether or not its item
+// accepts it.
+bool IsRecordOf(const CString& strLine, RecordType type)
+{
+    RecordFault fault;
+    const RecordKind* pKind = FindKind(strLine, fault);
+    return pKind && pKind->type == type;
+}
+
+// Reads the record text of a line into item, one the caller reads anew for
+// each record of its kind; false with the fault when the item refuses it.
+template <class T>
+bool ReadInto(T& item, std::string_view record, RecordFault& fault)
+{
+    if (item.ParseRecord(record))
+        return true;
+    fault = item.Fault();
+    return false;
+}
 
 // Pages one array of libharu's page tree holds.
 const INT_PTR kPagesInOneArray = 32767;
 // Pages per node of the page tree for longer documents.
 const unsigned kPagesPerNode = 1024;
-
-// The record keyword of a line (its first token, within the longest a
-// keyword can be); the scanner's fault when there is none.
-RecordFault ReadKeyword(const CString& strLine, std::string_view& keyword)
-{
-    CFieldScanner scanner(strLine);
-    return scanner.Token(keyword, kMaxKeywordBytes);
-}
 
 }  // namespace
 
@@ -81,25 +147,15 @@ void CPDFWriter::Prepare(CPdfItemDoc& doc)
 
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
 {
-    std::string_view keyword;
-    m_lastFault = ReadKeyword(strLine, keyword);
-    if (m_lastFault != RecordFault::None) {
-        // No token at all, or one longer than any record keyword.
-        m_lastFault = m_lastFault == RecordFault::TooFewFields ? RecordFault::BlankLine : RecordFault::UnknownRecord;
+    const RecordKind* pKind = FindKind(strLine, m_lastFault);
+    if (!pKind)
+        return nullptr;
+    std::unique_ptr<CPdfItem> pItem(pKind->pfnCreate());
+    if (!pItem->Parse(strLine)) {
+        m_lastFault = pItem->Fault();
         return nullptr;
     }
-    for (const RecordKind& kind : kRecordKinds) {
-        if (keyword != kind.keyword)
-            continue;
-        std::unique_ptr<CPdfItem> pItem(kind.pfnCreate());
-        if (!pItem->Parse(strLine)) {
-            m_lastFault = pItem->Fault();
-            return nullptr;
-        }
-        return pItem.release();
-    }
-    m_lastFault = RecordFault::UnknownRecord;
-    return nullptr;
+    return pItem.release();
 }
 
 BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
@@ -167,9 +223,8 @@ INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines)
         if (lines.GetKind(i) != CLineSource::Kind::Unknown)
             continue;
         const CString& strLine = lines.GetLine(i);
-        std::string_view keyword;
         int nPageMode = 0;
-        if (ReadKeyword(strLine, keyword) == RecordFault::None && keyword == RecordKeywords::kDocument &&
+        if (IsRecordOf(strLine, RecordType::Document) &&
             CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
             nDocumentLine = i;
     }
@@ -190,8 +245,7 @@ void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_p
         if (lines.GetKind(i) == CLineSource::Kind::Drawing)
             continue;
         const CString& strLine = lines.GetLine(i);
-        std::string_view keyword;
-        if (ReadKeyword(strLine, keyword) != RecordFault::None || keyword != RecordKeywords::kPage)
+        if (!IsRecordOf(strLine, RecordType::Page))
             continue;
         m_nLineAtWork = i;
         std::unique_ptr<CPdfItemPage> pPage(new CPdfItemPage());
@@ -224,6 +278,13 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
     // Lines from a failure on follow a page: the record that failed was on
     // one (or was one).
     bool bOnPage = nFrom > 0;
+    // One item for each kind of drawing record, read anew from each of its
+    // lines: a record is drawn as soon as it is read, and nothing keeps it,
+    // so that no record costs an item of its own.
+    CPdfItemLine lineItem;
+    CPdfItemBox boxItem;
+    CPdfItemCircle circleItem;
+    CPdfItemString stringItem;
     for (INT_PTR i = nFrom; i < nLines; ++i) {
         if (m_pObserver) {
             m_pObserver->OnLinesRead(i, nLines);
@@ -231,16 +292,53 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
                 throw WriteStopped();
         }
         m_nLineAtWork = i;
-        std::unique_ptr<CPdfItem> pItem(CreateItem(lines.GetLine(i)));
-        if (!pItem) {
-            Drop(i, m_lastFault);
+        const CString& strLine = lines.GetLine(i);
+        RecordFault fault = RecordFault::None;
+        const RecordKind* pKind = FindKind(strLine, fault);
+        if (!pKind) {
+            Drop(i, fault);
+            continue;
+        }
+        // The drawing records are read into the items above; the others get
+        // items of their own, as CreateItem makes them.
+        CPdfItem* pItem = nullptr;
+        std::unique_ptr<CPdfItem> pOwnItem;
+        bool bRead = false;
+        const std::string_view record = RecordText(strLine);
+        switch (pKind->type) {
+        case RecordType::Line:
+            bRead = ReadInto(lineItem, record, fault);
+            pItem = &lineItem;
+            break;
+        case RecordType::Box:
+            bRead = ReadInto(boxItem, record, fault);
+            pItem = &boxItem;
+            break;
+        case RecordType::Circle:
+            bRead = ReadInto(circleItem, record, fault);
+            pItem = &circleItem;
+            break;
+        case RecordType::String:
+            bRead = ReadInto(stringItem, record, fault);
+            pItem = &stringItem;
+            break;
+        default:
+            pOwnItem.reset(pKind->pfnCreate());
+            pItem = pOwnItem.get();
+            bRead = pItem->Parse(strLine) != 0;
+            if (!bRead)
+                fault = pItem->Fault();
+            break;
+        }
+        if (!bRead) {
+            Drop(i, fault);
             continue;
         }
         pItem->SetLineIndex(i);
         const bool bDrawn = pContext && i > m_nDocumentLine;
-        if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
+        if (pKind->type == RecordType::Document) {
             bOnPage = false;
-        } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
+        } else if (pKind->type == RecordType::Page) {
             bOnPage = true;
             if (bDrawn && nNextPage < pages.size()) {
                 if (pContext->IsPageOpen())
