@@ -312,6 +312,75 @@ TEST(FieldNumbers, ReadIntegerLikeAtolWith32Bits)
         EXPECT_EQ(ReadInteger(c.field), c.value) << c.field;
 }
 
+// The inline readings take plain whole numbers themselves: on every field,
+// plain or nearly so, they give what the full readings give, to the bit
+// (negative zero included) and with the same verdict.
+TEST(FieldNumbers, ShortcutForPlainWholeNumbersAgreesWithTheFullReading)
+{
+    const std::string fields[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "+7",
+        "0012",
+        "000000000",
+        "-000000001",
+        "123456789",
+        "-123456789",
+        "999999999",
+        "1234567890",
+        "-1234567890",
+        "2147483647",
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999",
+        " 12",
+        "12 ",
+        "1 2",
+        "\t-3",
+        "",
+        "-",
+        "--1",
+        "-+1",
+        "+-1",
+        "1.5",
+        "1.",
+        "1e3",
+        "1E-3",
+        "12a",
+        "a12",
+        "0x10",
+        "\x82\x50",
+        "1\x82\x50",
+        std::string("1\0", 2),
+        std::string("\0"
+                    "1",
+                    2),
+        "1/",
+        "1:",
+        "/1",
+        ":1",
+    };
+    for (const std::string& field : fields) {
+        SCOPED_TRACE(Hex(field));
+        float fShort = 1.0f, fFull = 1.0f;
+        const bool bShort = ReadFloat(field, fShort);
+        ASSERT_EQ(bShort, ReadFloatInFull(field, fFull));
+        EXPECT_EQ(std::signbit(fShort), std::signbit(fFull));
+        EXPECT_EQ(fShort, fFull);
+
+        float fPoints = 1.0f;
+        ASSERT_EQ(ReadLength(field, fPoints), bShort);
+        if (bShort) {
+            const float fExpected = HundredthsToPoints(fFull);
+            EXPECT_EQ(std::signbit(fPoints), std::signbit(fExpected));
+            EXPECT_EQ(fPoints, fExpected);
+        }
+        EXPECT_EQ(ReadInteger(field), ReadIntegerInFull(field));
+    }
+}
+
 TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
 {
     struct Case {
