@@ -156,56 +156,72 @@ TEST(FieldScanner, LeadingTokenIsTheFirstTokenOfTheRecordText)
     }
 }
 
-// CountTabFieldsAfter, given the fields a ◆String record reads first (a
-// token, a field up to its tab, then tokens), takes the fast way only when
-// those fields lie one tab apart, and then counts as CountTabFields does.
-TEST(SplitFields, CountingAfterReadFieldsAgreesWithCountingAll)
+// ReadPlainRecord reads a record in one pass only when it is plain, and
+// then reads what the scanner reads, field by field, and what the split at
+// tabs finds: a ◆String-like record (a token, a field with blanks, a token,
+// then the rest) and a record of tokens only (three, then anything).
+TEST(FieldScanner, PlainRecordsReadAsTheScannerAndTheSplitReadThem)
 {
     struct Case {
         std::string line;
-        bool bFast;
+        bool bPlainWithText;    // as a token, a field with blanks, a token, a tab, the rest
+        bool bPlainTokensOnly;  // as three tokens
     } cases[] = {
-        {"k\tface\t1\ttext", true},
-        {"k\tMS face \t-1\t+2\ttext", true},  // blanks inside the face name
-        {"k\tface\t1\t", true},               // an empty text
-        {"k\tface\t1\t\ttext", true},         // an empty field after the read ones
-        {"k\tface\t1\ttext\tmore", true},
-        {"k\tface\t1\tx\x81\ty", true},                   // a tab after a lead byte in the text
-        {std::string("k\tface\t1\tte\0\txt", 15), true},  // the record ends at the NUL
-        {"k\t\x82\x6c\x82\x72 \x83\x53\x83\x56\t1\t\x82\xa0", true},
-        {"k\t\x81\x81\t1\ttext", true},  // two lead bytes: a character
-        {"k\tfac\x81\t1\ttext", false},  // the tab is the second byte
-        {"k\t\x81\t\t1\ttext", false},
-        {"k\t  face\t1\ttext", false},  // blanks before the face name
-        {" k\tface\t1\ttext", false},
-        {"k\tface\t\t1\ttext", false},  // an empty field between read ones
-        {"k\tface\t1 2\ttext", false},  // a blank between tokens
-        {"k\tface\t1\v\ttext", false},
-        {"k\tface\t1", false},  // nothing after the last read field
-        {"k\tface\t" + std::string(100, '9') + "\ttext", true},
+        {"k\tface\t1\ttext", true, true},
+        {"k\tMS face \t-1\t+2\ttext", true, false},             // blanks inside the second field
+        {"k\tface\t1\t", true, true},                           // an empty rest
+        {"k\tface\t1\t\ttext", true, true},                     // an empty field after those read
+        {"k\tface\t1\tx\x81\ty", true, true},                   // a tab after a lead byte in the rest
+        {std::string("k\tface\t1\tte\0\txt", 15), true, true},  // the record ends at the NUL
+        {std::string("k\tfa\0ce\t1\tt", 11), false, false},
+        {"k\t\x82\x6c\x82\x72 \x83\x53\x83\x56\t1\t\x82\xa0", true, false},
+        {"k\t\x81\x81\t1\ttext", true, true},   // two lead bytes: a character
+        {"k\tfac\x81\t1\ttext", false, false},  // the tab is a second byte
+        {"k\t\x81\t\t1\ttext", false, false},
+        {"k\tf\x01\x1f\t1\x02\ttext", true, true},  // control bytes that are no white space
+        {"k\t  face\t1\ttext", false, false},       // white space before a field
+        {" k\tface\t1\ttext", false, false},
+        {"k\tface\t\t1\ttext", false, false},  // an empty field among those read
+        {"k\tface\t1 2\ttext", false, true},   // a blank ends the third token
+        {"k\tface\t1\v\ttext", false, true},
+        {"k\tface\t1", false, true},  // nothing after the third field
+        {"k\tface", false, false},
+        {"", false, false},
+        {"k\tface\t" + std::string(63, '9') + "\ttext", true, true},
+        {"k\tface\t" + std::string(64, '9') + "\ttext", false, false},  // too long: the scanner refuses it
+        {"k\t" + std::string(64, 'f') + "\t1\ttext", false, false},
     };
+    const std::size_t kMax = 63;
     for (const Case& c : cases) {
         SCOPED_TRACE(Hex(c.line));
         const CString str(c.line.data(), static_cast<int>(c.line.size()));
         const std::string_view record = RecordText(str);
-        CFieldScanner scanner(record);
-        std::string_view fields[3];
-        ASSERT_EQ(scanner.Token(fields[0], SIZE_MAX), RecordFault::None);
-        ASSERT_EQ(scanner.UpToTab(fields[1], SIZE_MAX), RecordFault::None);
-        ASSERT_EQ(scanner.Token(fields[2], SIZE_MAX), RecordFault::None);
-
-        int nCount = -1;
-        std::string_view last;
-        ASSERT_EQ(CountTabFieldsAfter(record, fields, 3, nCount, last), c.bFast);
-        if (!c.bFast)
-            continue;
-        std::string_view expectedLast;
-        EXPECT_EQ(nCount, CountTabFields(record, expectedLast));
-        EXPECT_EQ(last, expectedLast);
-        // The read fields are the first tab fields themselves.
         const std::vector<std::string> split = Split(std::string(record), "\t");
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(fields[i], split[static_cast<std::size_t>(i)]);
+
+        std::string_view plain[3], rest;
+        ASSERT_EQ(ReadPlainRecord(record, plain, 3, kMax, 1, true, rest), c.bPlainWithText);
+        if (c.bPlainWithText) {
+            CFieldScanner scanner(record);
+            std::string_view read[3];
+            ASSERT_EQ(scanner.Token(read[0], kMax), RecordFault::None);
+            ASSERT_EQ(scanner.UpToTab(read[1], kMax), RecordFault::None);
+            ASSERT_EQ(scanner.Token(read[2], kMax), RecordFault::None);
+            std::vector<std::string> fields(plain, plain + 3);
+            for (const std::string& f : Split(std::string(rest), "\t"))
+                fields.push_back(f);
+            EXPECT_EQ(fields, split);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(plain[i], read[i]);
+        }
+
+        ASSERT_EQ(ReadPlainRecord(record, plain, 3, kMax, -1, false, rest), c.bPlainTokensOnly);
+        if (c.bPlainTokensOnly) {
+            CFieldScanner scanner(record);
+            std::string_view read[3];
+            ASSERT_EQ(scanner.Tokens(read, 3, kMax), RecordFault::None);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(plain[i], read[i]);
+        }
     }
 }
 

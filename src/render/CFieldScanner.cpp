@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/Mbcs.h"
 #include "render/ByteWords.h"
 #include "render/FieldSpace.h"
 
@@ -50,7 +51,64 @@ inline const char* TokenEnd(const char* p, const char* pEnd)
     return p;
 }
 
+// The first byte from p on below 0x21 (white space, and control bytes that
+// are none), or pEnd.
+inline const char* LowByteFrom(const char* p, const char* pEnd)
+{
+#if VELLPDF_BYTE_WORDS
+    while (pEnd - p >= 8) {
+        uint64_t nMarks = bytewords::Below(bytewords::Load(p), 0x21);
+        if (nMarks)
+            return p + bytewords::First(nMarks);
+        p += 8;
+    }
+#endif
+    while (p < pEnd && static_cast<unsigned char>(*p) >= 0x21)
+        ++p;
+    return p;
+}
+
 }  // namespace
+
+bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes,
+                     int nBlanksField, bool bTabAfterLast, std::string_view& rest)
+{
+    const char* p = record.data();
+    const char* const pEnd = p + record.size();
+    for (int i = 0; i < nFields;) {
+        const char* const pStart = p;
+        const bool bBlanks = i == nBlanksField;
+        // A token ends at white space, the blanks field at a tab; control
+        // bytes that are no white space belong to either.
+        p = LowByteFrom(p, pEnd);
+        while (p < pEnd && *p != '\t' && (bBlanks || !IsFieldSpace(*p)))
+            p = LowByteFrom(p + 1, pEnd);
+        // Empty or too long (as unsigned, 0 - 1 is above any limit); the
+        // scanner would also skip white space before the blanks field.
+        const std::size_t nBytes = static_cast<std::size_t>(p - pStart);
+        if (nBytes - 1 >= nMaxBytes || (bBlanks && IsFieldSpace(*pStart)))
+            return false;
+        pFields[i] = std::string_view(pStart, nBytes);
+        if (++i == nFields && !bTabAfterLast)
+            break;
+        if (p == pEnd || *p != '\t')
+            return false;
+        // pStart starts a character (the record's start, or after a tab that
+        // does): the tab does too unless an odd number of lead bytes comes
+        // right before it, as ForEachField counts them. Bytes below 0x81
+        // lead none.
+        if (static_cast<unsigned char>(p[-1]) >= 0x81) {
+            const char* q = p;
+            while (q > pStart && IsLeadByte(static_cast<unsigned char>(q[-1])))
+                --q;
+            if ((p - q) & 1)
+                return false;
+        }
+        ++p;
+    }
+    rest = std::string_view(p, static_cast<std::size_t>(pEnd - p));
+    return true;
+}
 
 std::string_view LeadingToken(const CString& strLine)
 {

@@ -103,24 +103,25 @@ int CPdfItemString::Parse(const CString& strLine)
 
 int CPdfItemString::ParseRecord(std::string_view record)
 {
-    CFieldScanner scanner(record);
     std::string_view fields[2 + kTokenFields];
-    RecordFault fault = scanner.Token(fields[0], kMaxFieldBytes);
-    if (fault == RecordFault::None)
-        fault = scanner.UpToTab(fields[1], kMaxFieldBytes);
-    if (fault == RecordFault::None)
-        fault = scanner.Tokens(fields + 2, kTokenFields, kMaxFieldBytes);
-    if (fault != RecordFault::None)
-        return Refuse(fault);
-
     int nCount = 0;
     std::string_view faceField;
     std::string_view text;
-    if (CountTabFieldsAfter(record, fields, 2 + kTokenFields, nCount, text)) {
-        // The fields lie one tab apart: the second tab field is the face name
-        // as read, which is never blank.
+    std::string_view rest;
+    if (ReadPlainRecord(record, fields, 2 + kTokenFields, kMaxFieldBytes, 1, true, rest)) {
+        // The fields read are the first tab fields: the face name is the
+        // second, never blank, and the rest holds the others.
         faceField = fields[1];
+        nCount = 2 + kTokenFields + CountTabFields(rest, text);
     } else {
+        CFieldScanner scanner(record);
+        RecordFault fault = scanner.Token(fields[0], kMaxFieldBytes);
+        if (fault == RecordFault::None)
+            fault = scanner.UpToTab(fields[1], kMaxFieldBytes);
+        if (fault == RecordFault::None)
+            fault = scanner.Tokens(fields + 2, kTokenFields, kMaxFieldBytes);
+        if (fault != RecordFault::None)
+            return Refuse(fault);
         ForEachField(record, '\t', [&](std::string_view field) {
             if (nCount == 1)
                 faceField = field;

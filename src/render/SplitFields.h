@@ -55,15 +55,6 @@ void ForEachField(std::string_view text, char chDelimiter, Fn&& fnField)
 // Number of tab-separated fields of a record, and its last field.
 int CountTabFields(std::string_view text, std::string_view& lastField);
 
-// CountTabFields for a record whose first nFields fields were read from its
-// start (pFields, views into text) when they lie one tab apart: the first
-// begins the text, each is followed by one tab that is no character's second
-// byte, and the next begins right after it. Then those tabs are the
-// record's first delimiters, and only the rest of the text is split. False,
-// and nothing set, when the fields lie otherwise.
-bool CountTabFieldsAfter(std::string_view text, const std::string_view* pFields, int nFields, int& nCount,
-                         std::string_view& lastField);
-
 // Empties result and fills it with the fields of strSource (up to its first
 // NUL) split at strDelimiter, which must be exactly one byte that is not a
 // lead byte; otherwise result stays empty.
