@@ -216,16 +216,27 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
 
 // The line of the ■Document record that starts the document a write of
 // lines produces: the last one that parses (-1: the default document).
-INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines)
+INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& pageLines)
 {
     INT_PTR nDocumentLine = -1;
     for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
-        if (lines.GetKind(i) != CLineSource::Kind::Unknown)
+        const CLineSource::Kind kind = lines.GetKind(i);
+        if (kind == CLineSource::Kind::Drawing)
             continue;
+        if (kind == CLineSource::Kind::Page) {
+            pageLines.push_back(i);
+            continue;
+        }
         const CString& strLine = lines.GetLine(i);
+        RecordFault fault;
+        const RecordKind* pKind = FindKind(strLine, fault);
         int nPageMode = 0;
-        if (IsRecordOf(strLine, RecordType::Document) &&
-            CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
+        if (!pKind)
+            continue;
+        if (pKind->type == RecordType::Page)
+            pageLines.push_back(i);
+        else if (pKind->type == RecordType::Document &&
+                 CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
             nDocumentLine = i;
     }
     return nDocumentLine;
@@ -234,15 +245,18 @@ INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines)
 void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
                                std::vector<std::unique_ptr<CPdfItemPage>>& pages)
 {
-    m_nDocumentLine = FindDocumentLine(lines);
+    // The lines that may be pages are found on the way: only they are read
+    // again.
+    std::vector<INT_PTR> pageLines;
+    m_nDocumentLine = FindDocumentLine(lines, pageLines);
     if (m_nDocumentLine >= 0) {
         m_nLineAtWork = m_nDocumentLine;
         pDoc.reset(static_cast<CPdfItemDoc*>(CreateItem(lines.GetLine(m_nDocumentLine))));
         pDoc->SetLineIndex(m_nDocumentLine);
     }
     Prepare(*pDoc);
-    for (INT_PTR i = m_nDocumentLine + 1; i < lines.GetCount(); ++i) {
-        if (lines.GetKind(i) == CLineSource::Kind::Drawing)
+    for (const INT_PTR i : pageLines) {
+        if (i <= m_nDocumentLine)
             continue;
         const CString& strLine = lines.GetLine(i);
         if (!IsRecordOf(strLine, RecordType::Page))
