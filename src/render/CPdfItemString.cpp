@@ -81,7 +81,9 @@ const uint8_t kFirstCommon[] = {0, 4, 5, 6, 7, 9};
 uint8_t CommonTextOf(int nField, std::string_view field)
 {
     for (uint8_t i = kFirstCommon[nField]; i < kFirstCommon[nField + 1]; ++i) {
-        if (field == kCommonTexts[i])
+        // The length and the first byte rule out most texts without a call.
+        const std::string_view common = kCommonTexts[i];
+        if (field.size() == common.size() && field[0] == common[0] && field == common)
             return static_cast<uint8_t>(i + 1);
     }
     return 0;
@@ -163,8 +165,10 @@ int CPdfItemString::ParseRecord(std::string_view record)
     // record of a kind keeps its room.
     m_strTexts.Empty();
     m_strTexts.Preallocate(static_cast<int>(nTotal));
-    for (std::string_view t : texts)
-        m_strTexts.Append(t.data(), static_cast<int>(t.size()));
+    for (std::string_view t : texts) {
+        if (!t.empty())
+            m_strTexts.Append(t.data(), static_cast<int>(t.size()));
+    }
     for (int i = 0; i < kText; ++i) {
         m_nCommon[i] = nCommon[i];
         m_nLengths[i] = static_cast<uint8_t>(texts[i].size());
