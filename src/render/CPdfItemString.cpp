@@ -149,29 +149,28 @@ int CPdfItemString::ParseRecord(std::string_view record)
         return Refuse(RecordFault::NotFinite);
 
     // The keyword fields that hold a common text are kept as its number;
-    // the others, then the text, go into the buffer.
-    std::string_view texts[kTextFields] = {fields[1], fields[2], fields[3], fields[5], fields[8], text};
+    // the others, then the text, go into the buffer the item already has:
+    // an item read anew for every record of a kind keeps its room.
+    const std::string_view keywords[kText] = {fields[1], fields[2], fields[3], fields[5], fields[8]};
     uint8_t nCommon[kText];
-    std::size_t nTotal = 0;
-    for (int i = 0; i < kTextFields; ++i) {
-        if (i < kText) {
-            nCommon[i] = CommonTextOf(i, texts[i]);
-            if (nCommon[i])
-                texts[i] = std::string_view();
-        }
-        nTotal += texts[i].size();
+    std::size_t nTotal = text.size();
+    for (int i = 0; i < kText; ++i) {
+        nCommon[i] = CommonTextOf(i, keywords[i]);
+        if (!nCommon[i])
+            nTotal += keywords[i].size();
     }
-    // Into the buffer the item already has: an item read anew for every
-    // record of a kind keeps its room.
     m_strTexts.Empty();
-    m_strTexts.Preallocate(static_cast<int>(nTotal));
-    for (std::string_view t : texts) {
-        if (!t.empty())
-            m_strTexts.Append(t.data(), static_cast<int>(t.size()));
+    if (nTotal != text.size()) {
+        m_strTexts.Preallocate(static_cast<int>(nTotal));
+        for (int i = 0; i < kText; ++i) {
+            if (!nCommon[i])
+                m_strTexts.Append(keywords[i].data(), static_cast<int>(keywords[i].size()));
+        }
     }
+    m_strTexts.Append(text.data(), static_cast<int>(text.size()));
     for (int i = 0; i < kText; ++i) {
         m_nCommon[i] = nCommon[i];
-        m_nLengths[i] = static_cast<uint8_t>(texts[i].size());
+        m_nLengths[i] = nCommon[i] ? 0 : static_cast<uint8_t>(keywords[i].size());
     }
     m_fSize = fSize;
     m_fHeight = fHeight;
