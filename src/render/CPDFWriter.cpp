@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <cstdio>
+#include <cstring>
 
 #include "hpdf/HPdfException.h"
 #include "image/ImageFault.h"
@@ -20,6 +21,7 @@
 #include "render/CPdfItemPage.h"
 #include "render/CPdfItemString.h"
 #include "render/CWriteObserver.h"
+#include "render/FieldSpace.h"
 #include "render/RecordKeywords.h"
 
 namespace {
@@ -56,11 +58,57 @@ int IsKeyword(std::string_view keyword)
     return keyword == kRecordKinds[n].keyword ? n : -1;
 }
 
+// n when the line of nLength bytes at p (NUL-terminated) begins with the
+// keyword of kRecordKinds[n] as its first token: the keyword's bytes, then
+// white space, a NUL or the end. -1 otherwise (the line may still name the
+// kind after white space).
+template <int n>
+int StartsWithKeyword(const char* p, std::size_t nLength)
+{
+    constexpr std::string_view keyword = kRecordKinds[n].keyword;
+    if (nLength < keyword.size() || std::memcmp(p, keyword.data(), keyword.size()) != 0)
+        return -1;
+    const char c = p[keyword.size()];
+    return c == '\0' || IsFieldSpace(c) ? n : -1;
+}
+
 // The kind of record a line names by its keyword (its first token); null
 // with the fault when it names none: BlankLine for a line without a token,
 // UnknownRecord for any other token (one too long for a keyword among them).
 const RecordKind* FindKind(const CString& strLine, RecordFault& fault)
 {
+    // Most lines begin with their keyword: then the bytes at the start tell
+    // the kind, without finding the token first.
+    const char* const p = strLine.GetString();
+    const std::size_t nLength = static_cast<std::size_t>(strLine.GetLength());
+    if (nLength > 3) {
+        int nStarting = -1;
+        switch (p[2]) {
+        case 'D':
+            nStarting = StartsWithKeyword<0>(p, nLength);
+            break;
+        case 'P':
+            nStarting = StartsWithKeyword<1>(p, nLength);
+            break;
+        case 'L':
+            nStarting = StartsWithKeyword<2>(p, nLength);
+            break;
+        case 'B':
+            nStarting = p[3] == 'o' ? StartsWithKeyword<3>(p, nLength) : StartsWithKeyword<6>(p, nLength);
+            break;
+        case 'C':
+            nStarting = StartsWithKeyword<4>(p, nLength);
+            break;
+        case 'S':
+            nStarting = StartsWithKeyword<5>(p, nLength);
+            break;
+        default:
+            break;
+        }
+        if (nStarting >= 0)
+            return &kRecordKinds[nStarting];
+    }
+
     const std::string_view keyword = LeadingToken(strLine);
     if (keyword.empty()) {
         fault = RecordFault::BlankLine;
