@@ -225,6 +225,48 @@ TEST(FieldScanner, PlainRecordsReadAsTheScannerAndTheSplitReadThem)
     }
 }
 
+TEST(FieldScanner, PlainRecordsReadAsTheScannerReadsThemOnAnyBytes)
+{
+    // Four pieces joined by tabs, of tabs, other white space, control bytes,
+    // lead bytes and plain bytes in any order: what the one pass reads, the
+    // scanner and the split read too.
+    const char kBytes[] = {'\t', ' ', '\r', '\x01', '\x81', '\x9f', '\xe0', '\xfc', '\xa1', 'a', '0', '0', 'a'};
+    uint32_t n = 4711;
+    for (int nCase = 0; nCase < 20000; ++nCase) {
+        std::string line;
+        for (int nPiece = 0; nPiece < 4; ++nPiece) {
+            if (nPiece > 0)
+                line += '\t';
+            n = n * 1103515245u + 12345u;
+            const std::size_t nLength = (n >> 16) % 6;
+            for (std::size_t i = 0; i < nLength; ++i) {
+                n = n * 1103515245u + 12345u;
+                line += kBytes[(n >> 16) % sizeof kBytes];
+            }
+        }
+        SCOPED_TRACE(Hex(line));
+        const bool bWithBlanks = nCase % 2 == 0;
+        std::string_view plain[3], rest;
+        if (!ReadPlainRecord(line, plain, 3, 4, bWithBlanks ? 1 : -1, bWithBlanks, rest))
+            continue;
+        CFieldScanner scanner{std::string_view(line)};
+        std::string_view read[3];
+        ASSERT_EQ(scanner.Token(read[0], 4), RecordFault::None);
+        if (bWithBlanks) {
+            ASSERT_EQ(scanner.UpToTab(read[1], 4), RecordFault::None);
+            ASSERT_EQ(scanner.Token(read[2], 4), RecordFault::None);
+            std::vector<std::string> fields(plain, plain + 3);
+            for (const std::string& f : Split(std::string(rest), "\t"))
+                fields.push_back(f);
+            ASSERT_EQ(fields, Split(line, "\t"));
+        } else {
+            ASSERT_EQ(scanner.Tokens(read + 1, 2, 4), RecordFault::None);
+        }
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(plain[i], read[i]);
+    }
+}
+
 TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
 {
     struct Case {
