@@ -50,18 +50,9 @@ constexpr RecordKind kRecordKinds[] = {
     {RecordKeywords::kImage, RecordType::Image, &NewItem<CPdfItemImage>},
 };
 
-// n when keyword is that of kRecordKinds[n], else -1; with n a constant,
-// the comparison is made with the keyword's known bytes.
-template <int n>
-int IsKeyword(std::string_view keyword)
-{
-    return keyword == kRecordKinds[n].keyword ? n : -1;
-}
-
-// n when the line of nLength bytes at p (NUL-terminated) begins with the
-// keyword of kRecordKinds[n] as its first token: the keyword's bytes, then
-// white space, a NUL or the end. -1 otherwise (the line may still name the
-// kind after white space).
+// n when the text at p (nLength bytes, then a NUL) begins with the keyword
+// of kRecordKinds[n] as its first token: the keyword's bytes, then white
+// space, a NUL or the end; else -1.
 template <int n>
 int StartsWithKeyword(const char* p, std::size_t nLength)
 {
@@ -72,78 +63,52 @@ int StartsWithKeyword(const char* p, std::size_t nLength)
     return c == '\0' || IsFieldSpace(c) ? n : -1;
 }
 
+// The place in kRecordKinds of the keyword the text at p (nLength bytes,
+// then a NUL) begins with, -1 for none. The keywords are told apart by the
+// byte after the mark ("■" or "◆"), and the two that begin with B by the
+// byte after it: only one is compared.
+int KindAt(const char* p, std::size_t nLength)
+{
+    if (nLength < 4)
+        return -1;
+    switch (p[2]) {
+    case 'D':
+        return StartsWithKeyword<0>(p, nLength);
+    case 'P':
+        return StartsWithKeyword<1>(p, nLength);
+    case 'L':
+        return StartsWithKeyword<2>(p, nLength);
+    case 'B':
+        return p[3] == 'o' ? StartsWithKeyword<3>(p, nLength) : StartsWithKeyword<6>(p, nLength);
+    case 'C':
+        return StartsWithKeyword<4>(p, nLength);
+    case 'S':
+        return StartsWithKeyword<5>(p, nLength);
+    default:
+        return -1;
+    }
+}
+
 // The kind of record a line names by its keyword (its first token); null
 // with the fault when it names none: BlankLine for a line without a token,
 // UnknownRecord for any other token (one too long for a keyword among them).
 const RecordKind* FindKind(const CString& strLine, RecordFault& fault)
 {
-    // Most lines begin with their keyword: then the bytes at the start tell
-    // the kind, without finding the token first.
+    // Most lines begin with their keyword; only a line that begins with
+    // white space has its first token looked for.
     const char* const p = strLine.GetString();
     const std::size_t nLength = static_cast<std::size_t>(strLine.GetLength());
-    if (nLength > 3) {
-        int nStarting = -1;
-        switch (p[2]) {
-        case 'D':
-            nStarting = StartsWithKeyword<0>(p, nLength);
-            break;
-        case 'P':
-            nStarting = StartsWithKeyword<1>(p, nLength);
-            break;
-        case 'L':
-            nStarting = StartsWithKeyword<2>(p, nLength);
-            break;
-        case 'B':
-            nStarting = p[3] == 'o' ? StartsWithKeyword<3>(p, nLength) : StartsWithKeyword<6>(p, nLength);
-            break;
-        case 'C':
-            nStarting = StartsWithKeyword<4>(p, nLength);
-            break;
-        case 'S':
-            nStarting = StartsWithKeyword<5>(p, nLength);
-            break;
-        default:
-            break;
-        }
-        if (nStarting >= 0)
-            return &kRecordKinds[nStarting];
-    }
-
-    const std::string_view keyword = LeadingToken(strLine);
-    if (keyword.empty()) {
-        fault = RecordFault::BlankLine;
-        return nullptr;
-    }
-    // The keywords are told apart by the byte after the mark ("■" or "◆"),
-    // and the two that begin with B by their length: at most one can match.
-    int nKind = -1;
-    if (keyword.size() > 2) {
-        switch (keyword[2]) {
-        case 'D':
-            nKind = IsKeyword<0>(keyword);
-            break;
-        case 'P':
-            nKind = IsKeyword<1>(keyword);
-            break;
-        case 'L':
-            nKind = IsKeyword<2>(keyword);
-            break;
-        case 'B':
-            nKind = keyword.size() == kRecordKinds[3].keyword.size() ? IsKeyword<3>(keyword) : IsKeyword<6>(keyword);
-            break;
-        case 'C':
-            nKind = IsKeyword<4>(keyword);
-            break;
-        case 'S':
-            nKind = IsKeyword<5>(keyword);
-            break;
-        default:
-            break;
-        }
+    int nKind = KindAt(p, nLength);
+    std::string_view keyword;
+    if (nKind < 0) {
+        keyword = LeadingToken(strLine);
+        const std::size_t nBefore = static_cast<std::size_t>(keyword.data() - p);
+        if (nBefore > 0)
+            nKind = KindAt(keyword.data(), nLength - nBefore);
     }
     if (nKind >= 0)
         return &kRecordKinds[nKind];
-    fault = RecordFault::UnknownRecord;
+    fault = keyword.empty() ? RecordFault::BlankLine : RecordFault::UnknownRecord;
     return nullptr;
 }
 
