@@ -25,6 +25,30 @@ std::vector<std::string> Tokens(const std::string& line, std::size_t limit = 63)
     return out;
 }
 
+std::vector<std::string> Split(const std::string& text, const std::string& delim)
+{
+    CStringArray result;
+    result.Add("stale");
+    SplitFields(CString(text.data(), static_cast<int>(text.size())), result,
+                CString(delim.data(), static_cast<int>(delim.size())));
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < result.GetSize(); ++i)
+        out.emplace_back(result[i].GetString(), static_cast<std::size_t>(result[i].GetLength()));
+    return out;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        const char kDigits[] = "0123456789abcdef";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+        out += ' ';
+    }
+    return out;
+}
+
 TEST(FieldScanner, TokensSkipAnyWhiteSpaceAndEmptyFields)
 {
     struct Case {
@@ -98,6 +122,149 @@ TEST(FieldScanner, LineEndsAtItsFirstNul)
     std::string_view f[3];
     EXPECT_EQ(scanner.Tokens(f, 3, 63), RecordFault::TooFewFields);
     EXPECT_EQ(f[1], "b");
+}
+
+// The writer reads a line's keyword without finding the record's end
+// first: the token must be the first one of the record text all the same.
+TEST(FieldScanner, LeadingTokenIsTheFirstTokenOfTheRecordText)
+{
+    const std::string lines[] = {
+        "",
+        " \t\r\n",
+        "kw",
+        "kw\tx",
+        "\t  kw x",
+        std::string("kw\0x", 4),
+        std::string("k\0w", 3),
+        std::string("\0kw", 3),
+        std::string(" \0kw", 4),
+        std::string("abcdefgh\0ijk", 12),  // the NUL in the second word
+        std::string("abcdefghijklmno\0", 16),
+        "a\x01\x1f"
+        "b\tc",  // control bytes that are no white space
+        "\x81\x9fString\t\x82\x6c",
+        "\x81\tx",  // a tab after a lead byte still ends a token
+        std::string(2000, 'k') + "\tx",
+    };
+    for (const std::string& line : lines) {
+        const CString str(line.data(), static_cast<int>(line.size()));
+        CFieldScanner scanner(str);
+        std::string_view expected;
+        if (scanner.Token(expected, SIZE_MAX) != RecordFault::None)
+            expected = std::string_view();
+        EXPECT_EQ(LeadingToken(str), expected) << line;
+    }
+}
+
+// ReadPlainRecord reads a record in one pass only when it is plain, and
+// then reads what the scanner reads, field by field, and what the split at
+// tabs finds: a ◆String-like record (a token, a field with blanks, a token,
+// then the rest) and a record of tokens only (three, then anything).
+TEST(FieldScanner, PlainRecordsReadAsTheScannerAndTheSplitReadThem)
+{
+    struct Case {
+        std::string line;
+        bool bPlainWithText;    // as a token, a field with blanks, a token, a tab, the rest
+        bool bPlainTokensOnly;  // as three tokens
+    } cases[] = {
+        {"k\tface\t1\ttext", true, true},
+        {"k\tMS face \t-1\t+2\ttext", true, false},             // blanks inside the second field
+        {"k\tface\t1\t", true, true},                           // an empty rest
+        {"k\tface\t1\t\ttext", true, true},                     // an empty field after those read
+        {"k\tface\t1\tx\x81\ty", true, true},                   // a tab after a lead byte in the rest
+        {std::string("k\tface\t1\tte\0\txt", 15), true, true},  // the record ends at the NUL
+        {std::string("k\tfa\0ce\t1\tt", 11), false, false},
+        {"k\t\x82\x6c\x82\x72 \x83\x53\x83\x56\t1\t\x82\xa0", true, false},
+        {"k\t\x81\x81\t1\ttext", true, true},   // two lead bytes: a character
+        {"k\tfac\x81\t1\ttext", false, false},  // the tab is a second byte
+        {"k\t\x81\t\t1\ttext", false, false},
+        {"k\tf\x01\x1f\t1\x02\ttext", true, true},  // control bytes that are no white space
+        {"k\t  face\t1\ttext", false, false},       // white space before a field
+        {" k\tface\t1\ttext", false, false},
+        {"k\tface\t\t1\ttext", false, false},  // an empty field among those read
+        {"k\tface\t1 2\ttext", false, true},   // a blank ends the third token
+        {"k\tface\t1\v\ttext", false, true},
+        {"k\tface\t1", false, true},  // nothing after the third field
+        {"k\tface", false, false},
+        {"", false, false},
+        {"k\tface\t" + std::string(63, '9') + "\ttext", true, true},
+        {"k\tface\t" + std::string(64, '9') + "\ttext", false, false},  // too long: the scanner refuses it
+        {"k\t" + std::string(64, 'f') + "\t1\ttext", false, false},
+    };
+    const std::size_t kMax = 63;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.line));
+        const CString str(c.line.data(), static_cast<int>(c.line.size()));
+        const std::string_view record = RecordText(str);
+        const std::vector<std::string> split = Split(std::string(record), "\t");
+
+        std::string_view plain[3], rest;
+        ASSERT_EQ(ReadPlainRecord(record, plain, 3, kMax, 1, true, rest), c.bPlainWithText);
+        if (c.bPlainWithText) {
+            CFieldScanner scanner(record);
+            std::string_view read[3];
+            ASSERT_EQ(scanner.Token(read[0], kMax), RecordFault::None);
+            ASSERT_EQ(scanner.UpToTab(read[1], kMax), RecordFault::None);
+            ASSERT_EQ(scanner.Token(read[2], kMax), RecordFault::None);
+            std::vector<std::string> fields(plain, plain + 3);
+            for (const std::string& f : Split(std::string(rest), "\t"))
+                fields.push_back(f);
+            EXPECT_EQ(fields, split);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(plain[i], read[i]);
+        }
+
+        ASSERT_EQ(ReadPlainRecord(record, plain, 3, kMax, -1, false, rest), c.bPlainTokensOnly);
+        if (c.bPlainTokensOnly) {
+            CFieldScanner scanner(record);
+            std::string_view read[3];
+            ASSERT_EQ(scanner.Tokens(read, 3, kMax), RecordFault::None);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(plain[i], read[i]);
+        }
+    }
+}
+
+TEST(FieldScanner, PlainRecordsReadAsTheScannerReadsThemOnAnyBytes)
+{
+    // Four pieces joined by tabs, of tabs, other white space, control bytes,
+    // lead bytes and plain bytes in any order: what the one pass reads, the
+    // scanner and the split read too.
+    const char kBytes[] = {'\t', ' ', '\r', '\x01', '\x81', '\x9f', '\xe0', '\xfc', '\xa1', 'a', '0', '0', 'a'};
+    uint32_t n = 4711;
+    for (int nCase = 0; nCase < 20000; ++nCase) {
+        std::string line;
+        for (int nPiece = 0; nPiece < 4; ++nPiece) {
+            if (nPiece > 0)
+                line += '\t';
+            n = n * 1103515245u + 12345u;
+            const std::size_t nLength = (n >> 16) % 6;
+            for (std::size_t i = 0; i < nLength; ++i) {
+                n = n * 1103515245u + 12345u;
+                line += kBytes[(n >> 16) % sizeof kBytes];
+            }
+        }
+        SCOPED_TRACE(Hex(line));
+        const bool bWithBlanks = nCase % 2 == 0;
+        std::string_view plain[3], rest;
+        if (!ReadPlainRecord(line, plain, 3, 4, bWithBlanks ? 1 : -1, bWithBlanks, rest))
+            continue;
+        CFieldScanner scanner{std::string_view(line)};
+        std::string_view read[3];
+        ASSERT_EQ(scanner.Token(read[0], 4), RecordFault::None);
+        if (bWithBlanks) {
+            ASSERT_EQ(scanner.UpToTab(read[1], 4), RecordFault::None);
+            ASSERT_EQ(scanner.Token(read[2], 4), RecordFault::None);
+            std::vector<std::string> fields(plain, plain + 3);
+            for (const std::string& f : Split(std::string(rest), "\t"))
+                fields.push_back(f);
+            ASSERT_EQ(fields, Split(line, "\t"));
+        } else {
+            ASSERT_EQ(scanner.Tokens(read + 1, 2, 4), RecordFault::None);
+        }
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(plain[i], read[i]);
+    }
 }
 
 TEST(FieldNumbers, ReadFloatLikeAtofButDecimalOnlyAndFinite)
@@ -203,16 +370,73 @@ TEST(FieldNumbers, ReadIntegerLikeAtolWith32Bits)
         EXPECT_EQ(ReadInteger(c.field), c.value) << c.field;
 }
 
-std::vector<std::string> Split(const std::string& text, const std::string& delim)
+// The inline readings take plain whole numbers themselves: on every field,
+// plain or nearly so, they give what the full readings give, to the bit
+// (negative zero included) and with the same verdict.
+TEST(FieldNumbers, ShortcutForPlainWholeNumbersAgreesWithTheFullReading)
 {
-    CStringArray result;
-    result.Add("stale");
-    SplitFields(CString(text.data(), static_cast<int>(text.size())), result,
-                CString(delim.data(), static_cast<int>(delim.size())));
-    std::vector<std::string> out;
-    for (INT_PTR i = 0; i < result.GetSize(); ++i)
-        out.emplace_back(result[i].GetString(), static_cast<std::size_t>(result[i].GetLength()));
-    return out;
+    const std::string fields[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "+7",
+        "0012",
+        "000000000",
+        "-000000001",
+        "123456789",
+        "-123456789",
+        "999999999",
+        "1234567890",
+        "-1234567890",
+        "2147483647",
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999",
+        " 12",
+        "12 ",
+        "1 2",
+        "\t-3",
+        "",
+        "-",
+        "--1",
+        "-+1",
+        "+-1",
+        "1.5",
+        "1.",
+        "1e3",
+        "1E-3",
+        "12a",
+        "a12",
+        "0x10",
+        "\x82\x50",
+        "1\x82\x50",
+        std::string("1\0", 2),
+        std::string("\0"
+                    "1",
+                    2),
+        "1/",
+        "1:",
+        "/1",
+        ":1",
+    };
+    for (const std::string& field : fields) {
+        SCOPED_TRACE(Hex(field));
+        float fShort = 1.0f, fFull = 1.0f;
+        const bool bShort = ReadFloat(field, fShort);
+        ASSERT_EQ(bShort, ReadFloatInFull(field, fFull));
+        EXPECT_EQ(std::signbit(fShort), std::signbit(fFull));
+        EXPECT_EQ(fShort, fFull);
+
+        float fPoints = 1.0f;
+        ASSERT_EQ(ReadLength(field, fPoints), bShort);
+        if (bShort) {
+            const float fExpected = HundredthsToPoints(fFull);
+            EXPECT_EQ(std::signbit(fPoints), std::signbit(fExpected));
+            EXPECT_EQ(fPoints, fExpected);
+        }
+        EXPECT_EQ(ReadInteger(field), ReadIntegerInFull(field));
+    }
 }
 
 TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
@@ -237,18 +461,6 @@ TEST(SplitFields, SplitsAtDelimiterOutsideTwoByteCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Split(c.text, c.delim), c.fields) << c.text;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes) {
-        const char kDigits[] = "0123456789abcdef";
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-        out += ' ';
-    }
-    return out;
 }
 
 // The fields as a walk character by character cuts them: a lead byte takes

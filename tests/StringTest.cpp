@@ -471,6 +471,20 @@ TEST(StringParse, StoresEveryFieldConverted)
     EXPECT_EQ(item.Parse(CString(badLine.data(), static_cast<int>(badLine.size()))), 0);
     EXPECT_EQ(item.Fault(), RecordFault::NotFinite);
     EXPECT_FLOAT_EQ(item.GetSize(), 350.5f * 2.8346457f / 100.0f);
+
+    // The writer reads every ◆String into one item: read again, it holds
+    // the new record's fields only, here the common texts and a shorter text.
+    Rec common;
+    common.text = "A";
+    std::string commonLine = vtest::Cp932(common.Line());
+    ASSERT_EQ(item.Parse(CString(commonLine.data(), static_cast<int>(commonLine.size()))), 1);
+    EXPECT_EQ(vtest::Utf8(item.GetFaceName().GetString()), "ＭＳ ゴシック");
+    EXPECT_EQ(item.GetCharSet(), "128");
+    EXPECT_EQ(item.GetPitchKeyword(), "PRN_FIX_FONT");
+    EXPECT_EQ(item.GetQuality(), "PRN_HIGH");
+    EXPECT_EQ(item.GetDirection(), "PRN_HORIZONTAL");
+    EXPECT_EQ(item.GetText(), "A");
+    EXPECT_EQ(item.GetColor(), 0);
 }
 
 std::string Repeat(const std::string& text, int nTimes)

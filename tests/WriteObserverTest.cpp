@@ -150,6 +150,41 @@ TEST(WriteObserver, BlankLinesAreToldApartFromUnknownRecords)
     EXPECT_STREQ(RecordFaultText(RecordFault::BlankLine), "blank line");
 }
 
+// A keyword is the whole first token of a line, as far as its first NUL,
+// whether or not white space comes before it.
+TEST(WriteObserver, KeywordsAreWholeFirstTokens)
+{
+    struct Case {
+        std::string line;
+        RecordFault fault;  // None: drawn
+    } cases[] = {
+        {"◆Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0", RecordFault::None},
+        {" \t◆Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0", RecordFault::None},
+        {"◆Line 0 0 100 100 PRN_SOLID PRN_THIN 0", RecordFault::None},
+        {"◆Lin\t0", RecordFault::UnknownRecord},
+        {"◆LineX\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0", RecordFault::UnknownRecord},
+        {"◆Box", RecordFault::TooFewFields},
+        {std::string("◆Box\0\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0\t0\t0", 42), RecordFault::TooFewFields},
+        {std::string("◆Bo\0x", 7), RecordFault::UnknownRecord},
+        {"◆BMPImag\tx", RecordFault::UnknownRecord},
+        {"◆B", RecordFault::UnknownRecord},
+        {"◇Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0", RecordFault::UnknownRecord},
+        {"◆String", RecordFault::TooFewFields},
+    };
+    for (const Case& c : cases) {
+        vtest::TempDir dir;
+        CPDFWriter writer;
+        Log log;
+        writer.SetObserver(&log);
+        ASSERT_EQ(writer.Write(0, dir.file("o.pdf").c_str(), Lines({kA4Y, c.line}), VELLPDF_PERMISSION_DEFAULT, "", ""),
+                  1);
+        std::vector<std::pair<INT_PTR, RecordFault>> expected;
+        if (c.fault != RecordFault::None)
+            expected.push_back({1, c.fault});
+        EXPECT_EQ(log.drops, expected) << c.line;
+    }
+}
+
 // The tools interface, through the public headers only.
 struct ToolsLog {
     std::vector<std::pair<long, std::string>> drops;

@@ -21,6 +21,25 @@
 // The bytes of a line up to its first NUL: a record never reaches past it.
 std::string_view RecordText(const CString& strLine);
 
+// The first token of RecordText(strLine), found without looking for the
+// record's end: white space is skipped, and the token ends at white space,
+// a NUL or the end of the line. Empty when the record has no token.
+std::string_view LeadingToken(const CString& strLine);
+
+// The fields of a record written the plain way, as the object interface
+// writes them, read in one pass: the first nFields fields, each a token of 1
+// to nMaxBytes bytes (the field nBlanksField, when 0 or more, may also hold
+// blanks and other white space but tabs, as UpToTab reads it), the first at
+// the start of the record, each followed by one tab that is no character's
+// second byte, and the next right after it. The last one needs no tab after
+// it unless bTabAfterLast. Then the fields are those Token and UpToTab read,
+// in order, and also the record's first tab fields (ForEachField); rest is
+// what follows the last field (and its tab, when bTabAfterLast). False for
+// any other record, which the scanner then reads field by field: every
+// fault is found there.
+bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes,
+                     int nBlanksField, bool bTabAfterLast, std::string_view& rest);
+
 class CFieldScanner {
 public:
     explicit CFieldScanner(std::string_view line) : m_p(line.data()), m_end(line.data() + line.size()) {}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <cstdio>
+#include <cstring>
 
 #include "fonts/FontFault.h"
 #include "hpdf/HPdfException.h"
@@ -22,12 +23,10 @@
 #include "render/CPdfItemPage.h"
 #include "render/CPdfItemString.h"
 #include "render/CWriteObserver.h"
+#include "render/FieldSpace.h"
 #include "render/RecordKeywords.h"
 
 namespace {
-
-// Longest record keyword token the writer reads.
-const std::size_t kMaxKeywordBytes = 1023;
 
 template <class T>
 CPdfItem* NewItem()
@@ -35,30 +34,110 @@ CPdfItem* NewItem()
     return new T();
 }
 
+enum class RecordType { Document, Page, Line, Box, Circle, String, Image };
+
 struct RecordKind {
     std::string_view keyword;
+    RecordType type;
     CPdfItem* (*pfnCreate)();
 };
 
-const RecordKind kRecordKinds[] = {
-    {RecordKeywords::kDocument, &NewItem<CPdfItemDoc>},  {RecordKeywords::kPage, &NewItem<CPdfItemPage>},
-    {RecordKeywords::kLine, &NewItem<CPdfItemLine>},     {RecordKeywords::kBox, &NewItem<CPdfItemBox>},
-    {RecordKeywords::kCircle, &NewItem<CPdfItemCircle>}, {RecordKeywords::kString, &NewItem<CPdfItemString>},
-    {RecordKeywords::kImage, &NewItem<CPdfItemImage>},
+constexpr RecordKind kRecordKinds[] = {
+    {RecordKeywords::kDocument, RecordType::Document, &NewItem<CPdfItemDoc>},
+    {RecordKeywords::kPage, RecordType::Page, &NewItem<CPdfItemPage>},
+    {RecordKeywords::kLine, RecordType::Line, &NewItem<CPdfItemLine>},
+    {RecordKeywords::kBox, RecordType::Box, &NewItem<CPdfItemBox>},
+    {RecordKeywords::kCircle, RecordType::Circle, &NewItem<CPdfItemCircle>},
+    {RecordKeywords::kString, RecordType::String, &NewItem<CPdfItemString>},
+    {RecordKeywords::kImage, RecordType::Image, &NewItem<CPdfItemImage>},
 };
+
+// n when the text at p (nLength bytes, then a NUL) begins with the keyword
+// of kRecordKinds[n] as its first token: the keyword's bytes, then white
+// space, a NUL or the end; else -1.
+template <int n>
+int StartsWithKeyword(const char* p, std::size_t nLength)
+{
+    constexpr std::string_view keyword = kRecordKinds[n].keyword;
+    if (nLength < keyword.size() || std::memcmp(p, keyword.data(), keyword.size()) != 0)
+        return -1;
+    const char c = p[keyword.size()];
+    return c == '\0' || IsFieldSpace(c) ? n : -1;
+}
+
+// The place in kRecordKinds of the keyword the text at p (nLength bytes,
+// then a NUL) begins with, -1 for none. The keywords are told apart by the
+// byte after the mark ("■" or "◆"), and the two that begin with B by the
+// byte after it: only one is compared.
+int KindAt(const char* p, std::size_t nLength)
+{
+    if (nLength < 4)
+        return -1;
+    switch (p[2]) {
+    case 'D':
+        return StartsWithKeyword<0>(p, nLength);
+    case 'P':
+        return StartsWithKeyword<1>(p, nLength);
+    case 'L':
+        return StartsWithKeyword<2>(p, nLength);
+    case 'B':
+        return p[3] == 'o' ? StartsWithKeyword<3>(p, nLength) : StartsWithKeyword<6>(p, nLength);
+    case 'C':
+        return StartsWithKeyword<4>(p, nLength);
+    case 'S':
+        return StartsWithKeyword<5>(p, nLength);
+    default:
+        return -1;
+    }
+}
+
+// The kind of record a line names by its keyword (its first token); null
+// with the fault when it names none: BlankLine for a line without a token,
+// UnknownRecord for any other token (one too long for a keyword among them).
+const RecordKind* FindKind(const CString& strLine, RecordFault& fault)
+{
+    // Most lines begin with their keyword; only a line that begins with
+    // white space has its first token looked for.
+    const char* const p = strLine.GetString();
+    const std::size_t nLength = static_cast<std::size_t>(strLine.GetLength());
+    int nKind = KindAt(p, nLength);
+    std::string_view keyword;
+    if (nKind < 0) {
+        keyword = LeadingToken(strLine);
+        const std::size_t nBefore = static_cast<std::size_t>(keyword.data() - p);
+        if (nBefore > 0)
+            nKind = KindAt(keyword.data(), nLength - nBefore);
+    }
+    if (nKind >= 0)
+        return &kRecordKinds[nKind];
+    fault = keyword.empty() ? RecordFault::BlankLine : RecordFault::UnknownRecord;
+    return nullptr;
+}
+
+// True when a line names a record of the type, whether or not its item
+// accepts it.
+bool IsRecordOf(const CString& strLine, RecordType type)
+{
+    RecordFault fault;
+    const RecordKind* pKind = FindKind(strLine, fault);
+    return pKind && pKind->type == type;
+}
+
+// Reads the record text of a line into item, one the caller reads anew for
+// each record of its kind; false with the fault when the item refuses it.
+template <class T>
+bool ReadInto(T& item, std::string_view record, RecordFault& fault)
+{
+    if (item.ParseRecord(record))
+        return true;
+    fault = item.Fault();
+    return false;
+}
 
 // Pages one array of libharu's page tree holds.
 const INT_PTR kPagesInOneArray = 32767;
 // Pages per node of the page tree for longer documents.
 const unsigned kPagesPerNode = 1024;
-
-// The record keyword of a line (its first token, within the longest a
-// keyword can be); the scanner's fault when there is none.
-RecordFault ReadKeyword(const CString& strLine, std::string_view& keyword)
-{
-    CFieldScanner scanner(strLine);
-    return scanner.Token(keyword, kMaxKeywordBytes);
-}
 
 }  // namespace
 
@@ -84,25 +163,15 @@ void CPDFWriter::Prepare(CPdfItemDoc& doc)
 
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
 {
-    std::string_view keyword;
-    m_lastFault = ReadKeyword(strLine, keyword);
-    if (m_lastFault != RecordFault::None) {
-        // No token at all, or one longer than any record keyword.
-        m_lastFault = m_lastFault == RecordFault::TooFewFields ? RecordFault::BlankLine : RecordFault::UnknownRecord;
+    const RecordKind* pKind = FindKind(strLine, m_lastFault);
+    if (!pKind)
+        return nullptr;
+    std::unique_ptr<CPdfItem> pItem(pKind->pfnCreate());
+    if (!pItem->Parse(strLine)) {
+        m_lastFault = pItem->Fault();
         return nullptr;
     }
-    for (const RecordKind& kind : kRecordKinds) {
-        if (keyword != kind.keyword)
-            continue;
-        std::unique_ptr<CPdfItem> pItem(kind.pfnCreate());
-        if (!pItem->Parse(strLine)) {
-            m_lastFault = pItem->Fault();
-            return nullptr;
-        }
-        return pItem.release();
-    }
-    m_lastFault = RecordFault::UnknownRecord;
-    return nullptr;
+    return pItem.release();
 }
 
 BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
@@ -169,17 +238,27 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
 
 // The line of the ■Document record that starts the document a write of
 // lines produces: the last one that parses (-1: the default document).
-INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines)
+INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& pageLines)
 {
     INT_PTR nDocumentLine = -1;
     for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
-        if (lines.GetKind(i) != CLineSource::Kind::Unknown)
+        const CLineSource::Kind kind = lines.GetKind(i);
+        if (kind == CLineSource::Kind::Drawing)
             continue;
+        if (kind == CLineSource::Kind::Page) {
+            pageLines.push_back(i);
+            continue;
+        }
         const CString& strLine = lines.GetLine(i);
-        std::string_view keyword;
+        RecordFault fault;
+        const RecordKind* pKind = FindKind(strLine, fault);
         int nPageMode = 0;
-        if (ReadKeyword(strLine, keyword) == RecordFault::None && keyword == RecordKeywords::kDocument &&
-            CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
+        if (!pKind)
+            continue;
+        if (pKind->type == RecordType::Page)
+            pageLines.push_back(i);
+        else if (pKind->type == RecordType::Document &&
+                 CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
             nDocumentLine = i;
     }
     return nDocumentLine;
@@ -188,19 +267,21 @@ INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines)
 void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
                                std::vector<std::unique_ptr<CPdfItemPage>>& pages)
 {
-    m_nDocumentLine = FindDocumentLine(lines);
+    // The lines that may be pages are found on the way: only they are read
+    // again.
+    std::vector<INT_PTR> pageLines;
+    m_nDocumentLine = FindDocumentLine(lines, pageLines);
     if (m_nDocumentLine >= 0) {
         m_nLineAtWork = m_nDocumentLine;
         pDoc.reset(static_cast<CPdfItemDoc*>(CreateItem(lines.GetLine(m_nDocumentLine))));
         pDoc->SetLineIndex(m_nDocumentLine);
     }
     Prepare(*pDoc);
-    for (INT_PTR i = m_nDocumentLine + 1; i < lines.GetCount(); ++i) {
-        if (lines.GetKind(i) == CLineSource::Kind::Drawing)
+    for (const INT_PTR i : pageLines) {
+        if (i <= m_nDocumentLine)
             continue;
         const CString& strLine = lines.GetLine(i);
-        std::string_view keyword;
-        if (ReadKeyword(strLine, keyword) != RecordFault::None || keyword != RecordKeywords::kPage)
+        if (!IsRecordOf(strLine, RecordType::Page))
             continue;
         m_nLineAtWork = i;
         std::unique_ptr<CPdfItemPage> pPage(new CPdfItemPage());
@@ -233,6 +314,13 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
     // Lines from a failure on follow a page: the record that failed was on
     // one (or was one).
     bool bOnPage = nFrom > 0;
+    // One item for each kind of drawing record, read anew from each of its
+    // lines: a record is drawn as soon as it is read, and nothing keeps it,
+    // so that no record costs an item of its own.
+    CPdfItemLine lineItem;
+    CPdfItemBox boxItem;
+    CPdfItemCircle circleItem;
+    CPdfItemString stringItem;
     for (INT_PTR i = nFrom; i < nLines; ++i) {
         if (m_pObserver) {
             m_pObserver->OnLinesRead(i, nLines);
@@ -240,16 +328,53 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
                 throw WriteStopped();
         }
         m_nLineAtWork = i;
-        std::unique_ptr<CPdfItem> pItem(CreateItem(lines.GetLine(i)));
-        if (!pItem) {
-            Drop(i, m_lastFault);
+        const CString& strLine = lines.GetLine(i);
+        RecordFault fault = RecordFault::None;
+        const RecordKind* pKind = FindKind(strLine, fault);
+        if (!pKind) {
+            Drop(i, fault);
+            continue;
+        }
+        // The drawing records are read into the items above; the others get
+        // items of their own, as CreateItem makes them.
+        CPdfItem* pItem = nullptr;
+        std::unique_ptr<CPdfItem> pOwnItem;
+        bool bRead = false;
+        const std::string_view record = RecordText(strLine);
+        switch (pKind->type) {
+        case RecordType::Line:
+            bRead = ReadInto(lineItem, record, fault);
+            pItem = &lineItem;
+            break;
+        case RecordType::Box:
+            bRead = ReadInto(boxItem, record, fault);
+            pItem = &boxItem;
+            break;
+        case RecordType::Circle:
+            bRead = ReadInto(circleItem, record, fault);
+            pItem = &circleItem;
+            break;
+        case RecordType::String:
+            bRead = ReadInto(stringItem, record, fault);
+            pItem = &stringItem;
+            break;
+        default:
+            pOwnItem.reset(pKind->pfnCreate());
+            pItem = pOwnItem.get();
+            bRead = pItem->Parse(strLine) != 0;
+            if (!bRead)
+                fault = pItem->Fault();
+            break;
+        }
+        if (!bRead) {
+            Drop(i, fault);
             continue;
         }
         pItem->SetLineIndex(i);
         const bool bDrawn = pContext && i > m_nDocumentLine;
-        if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemDoc))) {
+        if (pKind->type == RecordType::Document) {
             bOnPage = false;
-        } else if (pItem->IsKindOf(VELL_RUNTIME_CLASS(CPdfItemPage))) {
+        } else if (pKind->type == RecordType::Page) {
             bOnPage = true;
             if (bDrawn && nNextPage < pages.size()) {
                 if (pContext->IsPageOpen())

@@ -96,8 +96,10 @@ public:
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
 private:
-    // The line of the last ■Document record that parses, -1 for none.
-    static INT_PTR FindDocumentLine(CLineSource& lines);
+    // The line of the last ■Document record that parses, -1 for none;
+    // pageLines gets the lines that may be ■Page records (those that name
+    // one, and those the source says are), in order.
+    static INT_PTR FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& pageLines);
     // The first pass: makes the document item that is written (the default
     // one, or that of the last ■Document record that parses) and the items
     // of its pages, each with its libharu page. Failures throw.

@@ -9,6 +9,8 @@
 #ifndef VELLPDF_RENDER_CPDFITEMBOX_H
 #define VELLPDF_RENDER_CPDFITEMBOX_H
 
+#include <string_view>
+
 #include <vellpdf/CString.h>
 
 #include "render/CPdfItem.h"
@@ -25,6 +27,9 @@ public:
     // without frame.
     void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
+    // Parse, from the record text of the line (RecordText), which the
+    // writer has found already.
+    int ParseRecord(std::string_view record);
 
 private:
     float m_fX1;

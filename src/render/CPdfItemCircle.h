@@ -33,6 +33,9 @@ public:
     // "PRN_NULL" emits nothing at all.
     void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
+    // Parse, from the record text of the line (RecordText), which the
+    // writer has found already.
+    int ParseRecord(std::string_view record);
 
     // Turns record angles (counterclockwise from straight up, from start to
     // end) into the angles of HPdfPage::Arc (clockwise from straight up):

@@ -28,11 +28,19 @@ CPdfItemLine::~CPdfItemLine() = default;
 
 int CPdfItemLine::Parse(const CString& strLine)
 {
-    CFieldScanner scanner(strLine);
+    return ParseRecord(RecordText(strLine));
+}
+
+int CPdfItemLine::ParseRecord(std::string_view record)
+{
     std::string_view fields[kFieldCount];
-    RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
-    if (fault != RecordFault::None)
-        return Refuse(fault);
+    std::string_view rest;
+    if (!ReadPlainRecord(record, fields, kFieldCount, kMaxFieldBytes, -1, false, rest)) {
+        CFieldScanner scanner(record);
+        RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
+        if (fault != RecordFault::None)
+            return Refuse(fault);
+    }
 
     float fX1, fY1, fX2, fY2;
     if (!ReadLength(fields[1], fX1) || !ReadLength(fields[2], fY1) || !ReadLength(fields[3], fX2) ||

@@ -8,6 +8,8 @@
 #ifndef VELLPDF_RENDER_CPDFITEMLINE_H
 #define VELLPDF_RENDER_CPDFITEMLINE_H
 
+#include <string_view>
+
 #include <vellpdf/CString.h>
 
 #include "render/CPdfItem.h"
@@ -23,6 +25,9 @@ public:
     // stroked once.
     void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
+    // Parse, from the record text of the line (RecordText), which the
+    // writer has found already.
+    int ParseRecord(std::string_view record);
 
 private:
     float m_fX1;

@@ -78,7 +78,9 @@ const uint8_t kFirstCommon[] = {0, 4, 5, 6, 7, 9};
 uint8_t CommonTextOf(int nField, std::string_view field)
 {
     for (uint8_t i = kFirstCommon[nField]; i < kFirstCommon[nField + 1]; ++i) {
-        if (field == kCommonTexts[i])
+        // The length and the first byte rule out most texts without a call.
+        const std::string_view common = kCommonTexts[i];
+        if (field.size() == common.size() && field[0] == common[0] && field == common)
             return static_cast<uint8_t>(i + 1);
     }
     return 0;
@@ -95,26 +97,37 @@ CPdfItemString::~CPdfItemString() = default;
 
 int CPdfItemString::Parse(const CString& strLine)
 {
-    std::string_view line = RecordText(strLine);
-    CFieldScanner scanner(line);
-    std::string_view fields[2 + kTokenFields];
-    RecordFault fault = scanner.Token(fields[0], kMaxFieldBytes);
-    if (fault == RecordFault::None)
-        fault = scanner.UpToTab(fields[1], kMaxFieldBytes);
-    if (fault == RecordFault::None)
-        fault = scanner.Tokens(fields + 2, kTokenFields, kMaxFieldBytes);
-    if (fault != RecordFault::None)
-        return Refuse(fault);
+    return ParseRecord(RecordText(strLine));
+}
 
+int CPdfItemString::ParseRecord(std::string_view record)
+{
+    std::string_view fields[2 + kTokenFields];
     int nCount = 0;
     std::string_view faceField;
     std::string_view text;
-    ForEachField(line, '\t', [&](std::string_view field) {
-        if (nCount == 1)
-            faceField = field;
-        text = field;
-        ++nCount;
-    });
+    std::string_view rest;
+    if (ReadPlainRecord(record, fields, 2 + kTokenFields, kMaxFieldBytes, 1, true, rest)) {
+        // The fields read are the first tab fields: the face name is the
+        // second, never blank, and the rest holds the others.
+        faceField = fields[1];
+        nCount = 2 + kTokenFields + CountTabFields(rest, text);
+    } else {
+        CFieldScanner scanner(record);
+        RecordFault fault = scanner.Token(fields[0], kMaxFieldBytes);
+        if (fault == RecordFault::None)
+            fault = scanner.UpToTab(fields[1], kMaxFieldBytes);
+        if (fault == RecordFault::None)
+            fault = scanner.Tokens(fields + 2, kTokenFields, kMaxFieldBytes);
+        if (fault != RecordFault::None)
+            return Refuse(fault);
+        ForEachField(record, '\t', [&](std::string_view field) {
+            if (nCount == 1)
+                faceField = field;
+            text = field;
+            ++nCount;
+        });
+    }
     // An empty face name is not seen by the scan, which then takes the
     // following fields one place early: the record is refused instead.
     if (nCount >= 2 && IsBlankField(faceField))
@@ -133,32 +146,28 @@ int CPdfItemString::Parse(const CString& strLine)
         return Refuse(RecordFault::NotFinite);
 
     // The keyword fields that hold a common text are kept as its number;
-    // the others, then the text, go into the buffer.
-    std::string_view texts[kTextFields] = {fields[1], fields[2], fields[3], fields[5], fields[8], text};
+    // the others, then the text, go into the buffer the item already has:
+    // an item read anew for every record of a kind keeps its room.
+    const std::string_view keywords[kText] = {fields[1], fields[2], fields[3], fields[5], fields[8]};
     uint8_t nCommon[kText];
-    std::size_t nTotal = 0;
-    for (int i = 0; i < kTextFields; ++i) {
-        if (i < kText) {
-            nCommon[i] = CommonTextOf(i, texts[i]);
-            if (nCommon[i])
-                texts[i] = std::string_view();
+    std::size_t nTotal = text.size();
+    for (int i = 0; i < kText; ++i) {
+        nCommon[i] = CommonTextOf(i, keywords[i]);
+        if (!nCommon[i])
+            nTotal += keywords[i].size();
+    }
+    m_strTexts.Empty();
+    if (nTotal != text.size()) {
+        m_strTexts.Preallocate(static_cast<int>(nTotal));
+        for (int i = 0; i < kText; ++i) {
+            if (!nCommon[i])
+                m_strTexts.Append(keywords[i].data(), static_cast<int>(keywords[i].size()));
         }
-        nTotal += texts[i].size();
     }
-    CString strTexts;
-    if (nTotal == text.size()) {
-        // Every keyword field is a common one: the buffer is the text.
-        strTexts = CString(text.data(), static_cast<int>(text.size()));
-    } else {
-        strTexts.Preallocate(static_cast<int>(nTotal));
-        for (std::string_view t : texts)
-            strTexts.Append(t.data(), static_cast<int>(t.size()));
-    }
-
-    m_strTexts = std::move(strTexts);
+    m_strTexts.Append(text.data(), static_cast<int>(text.size()));
     for (int i = 0; i < kText; ++i) {
         m_nCommon[i] = nCommon[i];
-        m_nLengths[i] = static_cast<uint8_t>(texts[i].size());
+        m_nLengths[i] = nCommon[i] ? 0 : static_cast<uint8_t>(keywords[i].size());
     }
     m_fSize = fSize;
     m_fHeight = fHeight;

@@ -49,6 +49,9 @@ public:
     void Draw(DrawContext& context) override;
     // Takes the record's values; nothing is stored from a refused line.
     int Parse(const CString& strLine) override;
+    // Parse, from the record text of the line (RecordText), which the
+    // writer has found already.
+    int ParseRecord(std::string_view record);
 
     // Empties parts, then fills it with the alternating runs of strText in
     // order. The byte after a lead byte belongs to its character whatever it

@@ -69,7 +69,7 @@ bool IsBelowOne(const char* p, const char* pEnd)
 
 }  // namespace
 
-bool ReadFloat(std::string_view field, float& fValue)
+bool ReadFloatInFull(std::string_view field, float& fValue)
 {
     const char* p = field.data();
     const char* pEnd = p + field.size();
@@ -114,15 +114,6 @@ bool ReadFloat(std::string_view field, float& fValue)
     return true;
 }
 
-bool ReadLength(std::string_view field, float& fPoints)
-{
-    float f;
-    if (!ReadFloat(field, f))
-        return false;
-    fPoints = HundredthsToPoints(f);
-    return std::isfinite(fPoints);
-}
-
 bool ReadPaperLength(std::string_view field, float& fPoints)
 {
     float f;
@@ -132,7 +123,7 @@ bool ReadPaperLength(std::string_view field, float& fPoints)
     return std::isfinite(fPoints);
 }
 
-int32_t ReadInteger(std::string_view field)
+int32_t ReadIntegerInFull(std::string_view field)
 {
     const char* p = field.data();
     const char* pEnd = p + field.size();

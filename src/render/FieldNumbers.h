@@ -2,6 +2,8 @@
 #ifndef VELLPDF_RENDER_FIELDNUMBERS_H
 #define VELLPDF_RENDER_FIELDNUMBERS_H
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,10 +30,10 @@ inline float TenthsToPoints(float fValue)
 // so do "inf", "nan" and "infinity" in any letter case. The value is narrowed
 // to single precision; a value too small for it reads as 0 (with its sign),
 // and false means one too large for it ("1e39").
-bool ReadFloat(std::string_view field, float& fValue);
+inline bool ReadFloat(std::string_view field, float& fValue);
 
 // ReadFloat, then HundredthsToPoints; false when either is not finite.
-bool ReadLength(std::string_view field, float& fPoints);
+inline bool ReadLength(std::string_view field, float& fPoints);
 
 // ReadFloat, then TenthsToPoints; false when either is not finite.
 bool ReadPaperLength(std::string_view field, float& fPoints);
@@ -39,6 +41,68 @@ bool ReadPaperLength(std::string_view field, float& fPoints);
 // Reads a decimal integer as atol reads a field with a 32-bit long: leading
 // white space, an optional sign, digits up to the first other byte; no
 // digits read as 0; values beyond the 32-bit range saturate.
-int32_t ReadInteger(std::string_view field);
+inline int32_t ReadInteger(std::string_view field);
+
+// ReadFloat and ReadInteger for any field; the inline forms read the common
+// fields themselves and leave the others to these.
+bool ReadFloatInFull(std::string_view field, float& fValue);
+int32_t ReadIntegerInFull(std::string_view field);
+
+// The magnitude and sign of a field that is one to nine digits, after an
+// optional minus sign, and nothing else: what almost every number field of
+// print data holds. Such a value is exact in double, so it gives the very
+// value the full reading gives. False for any other field.
+inline bool ReadPlainWhole(std::string_view field, uint32_t& nMagnitude, bool& bNegative)
+{
+    const char* p = field.data();
+    std::size_t n = field.size();
+    bNegative = n > 0 && *p == '-';
+    if (bNegative) {
+        ++p;
+        --n;
+    }
+    if (n == 0 || n > 9)
+        return false;
+    uint32_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned nDigit = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+        if (nDigit > 9)
+            return false;
+        v = v * 10 + nDigit;
+    }
+    nMagnitude = v;
+    return true;
+}
+
+inline bool ReadFloat(std::string_view field, float& fValue)
+{
+    uint32_t nMagnitude;
+    bool bNegative;
+    if (!ReadPlainWhole(field, nMagnitude, bNegative))
+        return ReadFloatInFull(field, fValue);
+    // As the full reading narrows it: "-0" is negative zero.
+    const double dWhole = static_cast<double>(nMagnitude);
+    fValue = static_cast<float>(bNegative ? -dWhole : dWhole);
+    return true;
+}
+
+inline bool ReadLength(std::string_view field, float& fPoints)
+{
+    float f;
+    if (!ReadFloat(field, f))
+        return false;
+    fPoints = HundredthsToPoints(f);
+    return std::isfinite(fPoints);
+}
+
+inline int32_t ReadInteger(std::string_view field)
+{
+    uint32_t nMagnitude;
+    bool bNegative;
+    if (!ReadPlainWhole(field, nMagnitude, bNegative))
+        return ReadIntegerInFull(field);
+    const int32_t n = static_cast<int32_t>(nMagnitude);
+    return bNegative ? -n : n;
+}
 
 #endif
