@@ -1,38 +1,10 @@
 #include "fonts/FontFault.h"
 
-#include <cstring>
-
-VELL_IMPLEMENT_DYNAMIC(CFontException, CException)
-
-namespace {
-
-// Copies the text, cut to fit, always terminated.
-void CopyText(const char* pszText, char* pOut, std::size_t nOut)
-{
-    std::size_t n = pszText ? std::strlen(pszText) : 0;
-    if (n >= nOut)
-        n = nOut - 1;
-    if (n > 0)
-        std::memcpy(pOut, pszText, n);
-    pOut[n] = '\0';
-}
-
-}  // namespace
+VELL_IMPLEMENT_DYNAMIC(CFontException, CReasonException)
 
 CFontException::CFontException(FontFault fault, const char* pszReason, int nErrno)
-    : CException(TRUE), m_fault(fault), m_nErrno(nErrno)
+    : CReasonException(pszReason, nErrno), m_fault(fault)
 {
-    CopyText(pszReason, m_szReason, sizeof m_szReason);
 }
 
 CFontException::~CFontException() = default;
-
-BOOL CFontException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext) const
-{
-    if (pnHelpContext)
-        *pnHelpContext = 0;
-    if (!lpszError || nMaxError == 0)
-        return FALSE;
-    CopyText(m_szReason, lpszError, nMaxError);
-    return TRUE;
-}

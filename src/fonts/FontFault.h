@@ -3,7 +3,7 @@
 #ifndef VELLPDF_FONTS_FONTFAULT_H
 #define VELLPDF_FONTS_FONTFAULT_H
 
-#include <vellpdf/CException.h>
+#include "platform/CReasonException.h"
 
 enum class FontFault {
     CannotOpen,   // open, fstat or read failed (a missing file, a directory, no permission)
@@ -15,7 +15,7 @@ enum class FontFault {
 // Thrown as a pointer, like every exception of the library. The reason is a
 // short English text for diagnostics ("font file cannot be opened: x.ttf:
 // No such file or directory").
-class CFontException : public CException {
+class CFontException : public CReasonException {
     VELL_DECLARE_DYNAMIC(CFontException)
 public:
     // nErrno: the errno value of CannotOpen, 0 otherwise.
@@ -23,16 +23,9 @@ public:
     ~CFontException() override;
 
     FontFault GetFault() const { return m_fault; }
-    int GetErrno() const { return m_nErrno; }
-    const char* GetReason() const { return m_szReason; }
-
-    using CException::GetErrorMessage;
-    BOOL GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 
 private:
     FontFault m_fault;
-    int m_nErrno;
-    char m_szReason[192];
 };
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include <vellpdf/CException.h>
+#include "platform/CReasonException.h"
 
 enum class ImageFault {
     CannotOpen,      // open or fstat failed (a missing file, a directory, no permission)
@@ -19,7 +19,7 @@ enum class ImageFault {
 
 // Thrown as a pointer, like every exception of the library. The reason is a
 // short English text for diagnostics ("image larger than 67108864 bytes").
-class CImageException : public CException {
+class CImageException : public CReasonException {
     VELL_DECLARE_DYNAMIC(CImageException)
 public:
     // nErrno: the errno value of CannotOpen and CannotRead, 0 otherwise.
@@ -27,16 +27,9 @@ public:
     ~CImageException() override;
 
     ImageFault GetFault() const { return m_fault; }
-    int GetErrno() const { return m_nErrno; }
-    const char* GetReason() const { return m_szReason; }
-
-    using CException::GetErrorMessage;
-    BOOL GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 
 private:
     ImageFault m_fault;
-    int m_nErrno;
-    char m_szReason[192];
 };
 
 #endif

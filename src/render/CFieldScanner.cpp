@@ -171,3 +171,12 @@ RecordFault CFieldScanner::Tokens(std::string_view* pFields, int nCount, std::si
     m_p = p;
     return fault;
 }
+
+RecordFault ReadTokenFields(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes)
+{
+    std::string_view rest;
+    if (ReadPlainRecord(record, pFields, nFields, nMaxBytes, -1, false, rest))
+        return RecordFault::None;
+    CFieldScanner scanner(record);
+    return scanner.Tokens(pFields, nFields, nMaxBytes);
+}

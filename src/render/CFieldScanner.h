@@ -40,6 +40,11 @@ std::string_view LeadingToken(const CString& strLine);
 bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes,
                      int nBlanksField, bool bTabAfterLast, std::string_view& rest);
 
+// The first nFields token fields of a record, each limited to nMaxBytes:
+// read in one pass when the record has the usual form (ReadPlainRecord),
+// else token by token, which finds every fault.
+RecordFault ReadTokenFields(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes);
+
 class CFieldScanner {
 public:
     explicit CFieldScanner(std::string_view line) : m_p(line.data()), m_end(line.data() + line.size()) {}

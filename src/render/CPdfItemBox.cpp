@@ -32,13 +32,9 @@ int CPdfItemBox::Parse(const CString& strLine)
 int CPdfItemBox::ParseRecord(std::string_view record)
 {
     std::string_view fields[kFieldCount];
-    std::string_view rest;
-    if (!ReadPlainRecord(record, fields, kFieldCount, kMaxFieldBytes, -1, false, rest)) {
-        CFieldScanner scanner(record);
-        RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
-        if (fault != RecordFault::None)
-            return Refuse(fault);
-    }
+    RecordFault fault = ReadTokenFields(record, fields, kFieldCount, kMaxFieldBytes);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
 
     float fX1, fY1, fX2, fY2, fShade;
     if (!ReadLength(fields[1], fX1) || !ReadLength(fields[2], fY1) || !ReadLength(fields[3], fX2) ||

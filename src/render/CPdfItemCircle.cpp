@@ -34,13 +34,9 @@ int CPdfItemCircle::Parse(const CString& strLine)
 int CPdfItemCircle::ParseRecord(std::string_view record)
 {
     std::string_view fields[kFieldCount];
-    std::string_view rest;
-    if (!ReadPlainRecord(record, fields, kFieldCount, kMaxFieldBytes, -1, false, rest)) {
-        CFieldScanner scanner(record);
-        RecordFault fault = scanner.Tokens(fields, kFieldCount, kMaxFieldBytes);
-        if (fault != RecordFault::None)
-            return Refuse(fault);
-    }
+    RecordFault fault = ReadTokenFields(record, fields, kFieldCount, kMaxFieldBytes);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
 
     float fStart, fEnd, fRadiusX, fRadiusY, fCenterX, fCenterY, fP1X, fP1Y, fP2X, fP2Y;
     if (!ReadFloat(fields[1], fStart) || !ReadFloat(fields[2], fEnd) || !ReadLength(fields[4], fRadiusX) ||
