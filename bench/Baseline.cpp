@@ -369,11 +369,24 @@ bool Baseline::Write(const std::string& strPath, bool bWidthTables) const
     if (!hDoc)
         return false;
 
-    // Pages are added as the records are read, before anything is drawn.
+    // Pages are added as the records are read, before anything is drawn. A
+    // document of more pages than libharu's page tree holds in one array
+    // gets a level of nodes first, as VellPDF does.
+    std::size_t nPages = 0;
+    for (const Item& item : m_items)
+        nPages += item.nKind == Record::Page ? 1 : 0;
+    if (nPages > 32767)
+        HPDF_SetPagesConfiguration(hDoc, 1024);
     std::vector<HPDF_Page> pages;
     for (const Item& item : m_items) {
-        if (item.nKind == Record::Page)
-            pages.push_back(HPDF_AddPage(hDoc));
+        if (item.nKind == Record::Page) {
+            HPDF_Page hPage = HPDF_AddPage(hDoc);
+            if (!hPage) {
+                HPDF_Free(hDoc);
+                return false;
+            }
+            pages.push_back(hPage);
+        }
     }
 
     HPDF_UseJPEncodings(hDoc);
