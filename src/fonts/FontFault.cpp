@@ -3,7 +3,7 @@
 VELL_IMPLEMENT_DYNAMIC(CFontException, CReasonException)
 
 CFontException::CFontException(FontFault fault, const char* pszReason, int nErrno)
-    : CReasonException(pszReason, nErrno), m_fault(fault)
+    : CReasonException(pszReason, nErrno, fault == FontFault::CannotOpen), m_fault(fault)
 {
 }
 

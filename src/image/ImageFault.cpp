@@ -3,7 +3,7 @@
 VELL_IMPLEMENT_DYNAMIC(CImageException, CReasonException)
 
 CImageException::CImageException(ImageFault fault, const char* pszReason, int nErrno)
-    : CReasonException(pszReason, nErrno), m_fault(fault)
+    : CReasonException(pszReason, nErrno, fault == ImageFault::CannotOpen), m_fault(fault)
 {
 }
 

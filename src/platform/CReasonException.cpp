@@ -19,7 +19,8 @@ void CopyText(const char* pszText, char* pOut, std::size_t nOut)
 
 }  // namespace
 
-CReasonException::CReasonException(const char* pszReason, int nErrno) : CException(TRUE), m_nErrno(nErrno)
+CReasonException::CReasonException(const char* pszReason, int nErrno, bool bOpenFailure)
+    : CException(TRUE), m_nErrno(nErrno), m_bOpenFailure(bOpenFailure)
 {
     CopyText(pszReason, m_szReason, sizeof m_szReason);
 }

@@ -9,11 +9,13 @@
 class CReasonException : public CException {
     VELL_DECLARE_DYNAMIC(CReasonException)
 public:
-    // The reason is copied, cut to fit the buffer.
-    CReasonException(const char* pszReason, int nErrno);
+    // The reason is copied, cut to fit the buffer. bOpenFailure: the file
+    // could not be opened (a write then fails with a file error).
+    CReasonException(const char* pszReason, int nErrno, bool bOpenFailure);
     ~CReasonException() override;
 
     int GetErrno() const { return m_nErrno; }
+    bool IsOpenFailure() const { return m_bOpenFailure; }
     const char* GetReason() const { return m_szReason; }
 
     using CException::GetErrorMessage;
@@ -22,6 +24,7 @@ public:
 
 private:
     int m_nErrno;
+    bool m_bOpenFailure;
     char m_szReason[192];
 };
 

@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fonts/FontFault.h"
 #include "hpdf/HPdfException.h"
-#include "image/ImageFault.h"
 #include "platform/COutputFile.h"
+#include "platform/CReasonException.h"
 #include "render/CFieldScanner.h"
 #include "render/CFontEmbedder.h"
 #include "render/CPdfItemBox.h"
@@ -114,13 +113,16 @@ const RecordKind* FindKind(const CString& strLine, RecordFault& fault)
     return nullptr;
 }
 
-// True when a line names a record of the type, whether or not its item
-// accepts it.
-bool IsRecordOf(const CString& strLine, RecordType type)
+// A new item of the kind that has accepted strLine, owned by the caller;
+// null with the item's fault when it refuses the line.
+CPdfItem* NewItemFor(const RecordKind& kind, const CString& strLine, RecordFault& fault)
 {
-    RecordFault fault;
-    const RecordKind* pKind = FindKind(strLine, fault);
-    return pKind && pKind->type == type;
+    std::unique_ptr<CPdfItem> pItem(kind.pfnCreate());
+    if (!pItem->Parse(strLine)) {
+        fault = pItem->Fault();
+        return nullptr;
+    }
+    return pItem.release();
 }
 
 // Reads the record text of a line into item, one the caller reads anew for
@@ -164,14 +166,7 @@ void CPDFWriter::Prepare(CPdfItemDoc& doc)
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
 {
     const RecordKind* pKind = FindKind(strLine, m_lastFault);
-    if (!pKind)
-        return nullptr;
-    std::unique_ptr<CPdfItem> pItem(pKind->pfnCreate());
-    if (!pItem->Parse(strLine)) {
-        m_lastFault = pItem->Fault();
-        return nullptr;
-    }
-    return pItem.release();
+    return pKind ? NewItemFor(*pKind, strLine, m_lastFault) : nullptr;
 }
 
 BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
@@ -242,13 +237,8 @@ INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& p
 {
     INT_PTR nDocumentLine = -1;
     for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
-        const CLineSource::Kind kind = lines.GetKind(i);
-        if (kind == CLineSource::Kind::Drawing)
+        if (lines.GetKind(i) == CLineSource::Kind::Drawing)
             continue;
-        if (kind == CLineSource::Kind::Page) {
-            pageLines.push_back(i);
-            continue;
-        }
         const CString& strLine = lines.GetLine(i);
         RecordFault fault;
         const RecordKind* pKind = FindKind(strLine, fault);
@@ -267,7 +257,7 @@ INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& p
 void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
                                std::vector<std::unique_ptr<CPdfItemPage>>& pages)
 {
-    // The lines that may be pages are found on the way: only they are read
+    // The lines of ■Page records are found on the way: only they are read
     // again.
     std::vector<INT_PTR> pageLines;
     m_nDocumentLine = FindDocumentLine(lines, pageLines);
@@ -281,8 +271,6 @@ void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_p
         if (i <= m_nDocumentLine)
             continue;
         const CString& strLine = lines.GetLine(i);
-        if (!IsRecordOf(strLine, RecordType::Page))
-            continue;
         m_nLineAtWork = i;
         std::unique_ptr<CPdfItemPage> pPage(new CPdfItemPage());
         if (!pPage->Parse(strLine))
@@ -359,11 +347,9 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
             pItem = &stringItem;
             break;
         default:
-            pOwnItem.reset(pKind->pfnCreate());
+            pOwnItem.reset(NewItemFor(*pKind, strLine, fault));
             pItem = pOwnItem.get();
-            bRead = pItem->Parse(strLine) != 0;
-            if (!bRead)
-                fault = pItem->Fault();
+            bRead = pItem != nullptr;
             break;
         }
         if (!bRead) {
@@ -444,19 +430,11 @@ void CPDFWriter::NoteFailure()
         if (m_nErrorNo == HPDF_FILE_OPEN_ERROR)
             m_nError = kErrorFile;
         e->Delete();
-    } catch (CImageException* e) {
-        // A file that cannot be opened is a file error, as when libharu
-        // opened image files itself: its error number, errno as the detail.
-        if (e->GetFault() == ImageFault::CannotOpen) {
-            m_nError = kErrorFile;
-            m_nErrorNo = HPDF_FILE_OPEN_ERROR;
-            m_nDetailNo = static_cast<uint32_t>(e->GetErrno());
-        }
-        std::snprintf(m_szReason, sizeof m_szReason, "%s", e->GetReason());
-        e->Delete();
-    } catch (CFontException* e) {
-        // As for images: a font file that cannot be opened is a file error.
-        if (e->GetFault() == FontFault::CannotOpen) {
+    } catch (CReasonException* e) {
+        // An image or font file that cannot be opened is a file error, as
+        // when libharu opened image files itself: its error number, errno as
+        // the detail.
+        if (e->IsOpenFailure()) {
             m_nError = kErrorFile;
             m_nErrorNo = HPDF_FILE_OPEN_ERROR;
             m_nDetailNo = static_cast<uint32_t>(e->GetErrno());

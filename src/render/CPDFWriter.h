@@ -97,8 +97,8 @@ public:
 
 private:
     // The line of the last ■Document record that parses, -1 for none;
-    // pageLines gets the lines that may be ■Page records (those that name
-    // one, and those the source says are), in order.
+    // pageLines gets the lines that name a ■Page record, in order (whether
+    // or not the record then parses).
     static INT_PTR FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& pageLines);
     // The first pass: makes the document item that is written (the default
     // one, or that of the last ■Document record that parses) and the items

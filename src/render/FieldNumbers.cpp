@@ -78,22 +78,6 @@ bool ReadFloatInFull(std::string_view field, float& fValue)
     if (!SplitSign(p, pEnd, bNegative))
         return true;
 
-    // Most fields are plain whole numbers. Up to 15 digits are exact in
-    // double, so when no fraction or exponent follows, the digits give the
-    // very value the general conversion below would give.
-    const char* q = p;
-    const char* pDigitsEnd = pEnd - p > 15 ? p + 15 : pEnd;
-    uint64_t nDigits = 0;
-    while (q < pDigitsEnd && IsDigit(*q)) {
-        nDigits = nDigits * 10 + static_cast<uint64_t>(*q - '0');
-        ++q;
-    }
-    if (q > p && (q == pEnd || (*q != '.' && *q != 'e' && *q != 'E' && !IsDigit(*q)))) {
-        double dWhole = static_cast<double>(nDigits);
-        fValue = static_cast<float>(bNegative ? -dWhole : dWhole);
-        return true;
-    }
-
     // A number begins with a digit, or with a decimal point and a digit:
     // from_chars would also read "inf", "nan" and "infinity".
     if (!(p < pEnd && (IsDigit(*p) || (*p == '.' && pEnd - p > 1 && IsDigit(p[1])))))
