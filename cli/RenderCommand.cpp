@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
+#include "StandardDescriptors.h"
 #include "WriteJob.h"
 
 namespace vellcli {
@@ -119,6 +123,10 @@ int RunRender(const CliOptions& options)
     std::string strError;
     if (!CheckOutputs(options.inputs, outputs, {options.strOwnerPasswordFile, options.strUserPasswordFile}, strError))
         return UsageError(strError);
+    if (options.strOutput == "-" && WasClosedAtStart(STDOUT_FILENO)) {
+        std::fprintf(stderr, "vellpdf: cannot write to standard output: %s\n", std::strerror(EBADF));
+        return kExitFailed;
+    }
     Passwords passwords;
     int nStatus = kExitOk;
     if (!ReadPasswords(options, passwords, nStatus))

@@ -1015,6 +1015,56 @@ TEST_F(CliTest, ClosedStandardDescriptorsNeverReceiveAPdf)
     }
 }
 
+// A standard descriptor that was closed when the command started is neither
+// an empty input nor an output that takes anything: a command that needs it
+// fails and writes nothing. (Reports that would go to a closed stdout are
+// only lost, as above.)
+TEST_F(CliTest, ACommandThatNeedsAClosedStandardDescriptorFails)
+{
+    std::string input = Input("in.tsv", kTwoPages);
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string closedStdout = "vellpdf: cannot write to standard output: Bad file descriptor";
+    const std::string closedStdin = "vellpdf: cannot read <stdin>: Bad file descriptor";
+    const std::string out = dir.file("out.pdf");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> closed;
+        int status;
+        std::vector<std::string> err;  // when stderr is open
+    } cases[] = {
+        {{"render", input, "-o", "-"}, {1}, 1, {closedStdout}},
+        {{"render", input, "-o", "-"}, {1, 2}, 1, {}},
+        {{"render", "-", "-o", "-"}, {0, 1}, 1, {closedStdout}},
+        {{"render", "-", "-o", out}, {0}, 1, {closedStdin}},
+        {{"render", "-", "-o", out}, {0, 2}, 1, {}},
+        {{"check", "-"}, {0}, 1, {closedStdin}},
+        {{"render", input, "-o", out, "--owner-password-file", "-"},
+         {0},
+         2,
+         Usage("cannot read the password file <stdin>: Bad file descriptor")},
+        {{"--help"}, {1}, 1, {closedStdout}},
+        {{"--version"}, {1, 2}, 1, {}},
+    };
+    const std::set<std::string> before = Names(dir.path());
+    for (const Case& c : cases) {
+        std::string what = Join(c.args, " ") + "; closed:";
+        for (int fd : c.closed)
+            what += " " + std::to_string(fd);
+        auto isClosed = [&](int fd) { return std::find(c.closed.begin(), c.closed.end(), fd) != c.closed.end(); };
+        Result r = Vellpdf(c.args, {{"TMPDIR", dir.file("tmp")}}, "", Stdio{c.closed, -1});
+        EXPECT_EQ(r.signal, 0) << what;
+        EXPECT_EQ(r.status, c.status) << what;
+        if (!isClosed(1)) {
+            EXPECT_EQ(r.out, "") << what;
+        }
+        if (!isClosed(2)) {
+            EXPECT_EQ(SplitLines(r.err), c.err) << what;
+        }
+        EXPECT_EQ(Names(dir.path()), before) << what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << what;
+    }
+}
+
 TEST_F(CliTest, MinusOWritesThePdfToStandardOutput)
 {
     const std::string owner = "Owner-Kx9q-73";
