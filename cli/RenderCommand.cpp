@@ -86,7 +86,7 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     if (!ReadJobInput(options, strInput, lines, report, slot))
         return report;
 
-    WriteOutcome outcome = RunWrite(options, passwords, strOutput, lines, slot, false);
+    WriteOutcome outcome = RunWrite(options, passwords, strOutput, -1, lines, slot, false);
     const VellPDFToolsResult& result = outcome.result;
     if (result.nWritten) {
         if (strOutput != "-")

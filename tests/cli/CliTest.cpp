@@ -635,11 +635,8 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
     EXPECT_EQ(results.back().status, 1);
     std::vector<std::string> lines = SplitLines(results.back().out);
     ASSERT_EQ(lines.size(), 2u);
-    const std::string trialStart = input + ": writing the trial file " + dir.file("tmp/vellpdf-check-");
-    const std::string trialEnd = ".pdf fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD";
-    EXPECT_EQ(lines[0].substr(0, trialStart.size()), trialStart) << lines[0];
-    EXPECT_GE(lines[0].size(), trialEnd.size());
-    EXPECT_EQ(lines[0].substr(lines[0].size() - std::min(lines[0].size(), trialEnd.size())), trialEnd) << lines[0];
+    EXPECT_EQ(lines[0], input + ": writing the trial file in " + dir.file("tmp") +
+                            " fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD");
     EXPECT_EQ(lines[1], input + ": 1 problem");
     for (const std::string& option : {"--owner-password=" + owner, "--password=" + owner, "-p" + owner}) {
         results.push_back(Vellpdf({"render", input, option}));
@@ -1262,6 +1259,53 @@ TEST_F(CliTest, ASecondSignalEndsAWriteThatCannotFinish)
     EXPECT_EQ(r.status, 143);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"large.tsv"});
+}
+
+// Whether process pid holds a file in folder open.
+bool HoldsAFileIn(pid_t pid, const std::string& folder)
+{
+    std::error_code ec;
+    const std::string fdFolder = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fdFolder, ec)) {
+        std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.compare(0, folder.size() + 1, folder + "/") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The trial write of check never has a name in $TMPDIR: an end that leaves
+// no time to remove it, SIGKILL or a second signal, leaves nothing there.
+TEST_F(CliTest, CheckLeavesNoTrialFileWhateverEndsIt)
+{
+    const std::string input = dir.file("large.tsv");
+    vtest::WriteFile(input, LargeInput(20000));
+    struct Case {
+        const char* what;
+        std::vector<int> signals;
+        std::set<int> statuses;
+    } cases[] = {
+        {"SIGKILL", {SIGKILL}, {128 + SIGKILL}},
+        // SIGINT asks for a stop and SIGTERM ends the command at once; 130
+        // when the stop was quicker than the second signal.
+        {"SIGINT, SIGTERM", {SIGINT, SIGTERM}, {143, 130}},
+    };
+    for (const Case& c : cases) {
+        const std::string tmp = dir.file("tmp");
+        std::filesystem::create_directory(tmp);
+        Process process({"check", input}, {{"TMPDIR", tmp}});
+        // The trial write has begun.
+        ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::is_empty(tmp) || HoldsAFileIn(process.pid(), tmp); }))
+            << c.what;
+        for (int signal : c.signals)
+            kill(process.pid(), signal);
+        Result r = process.Finish();
+        ASSERT_FALSE(r.timedOut) << c.what;
+        EXPECT_EQ(c.statuses.count(r.status), 1u) << c.what << ": " << r.status << "\n" << r.out << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.what;
+        EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"large.tsv", "tmp"})) << c.what;
+        std::filesystem::remove_all(tmp);
+    }
 }
 
 TEST_F(CliTest, PasswordFilesThatCannotHoldAPasswordAreUsageErrors)
