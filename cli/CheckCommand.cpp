@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,37 +17,47 @@ namespace vellcli {
 
 namespace {
 
-// A file for the trial write, removed with the object.
+// The file of the trial write, in $TMPDIR, written through its descriptor:
+// without a name from the start (O_TMPFILE), or where the file system
+// cannot, unlinked as soon as it is made, so that whatever ends the process
+// leaves nothing behind. Closed with the object.
 class CTrialFile {
 public:
     CTrialFile()
     {
         const char* pszDir = std::getenv("TMPDIR");
-        std::string strPattern = std::string(pszDir && *pszDir ? pszDir : "/tmp") + "/vellpdf-check-XXXXXX.pdf";
-        int fd = ::mkstemps(strPattern.data(), 4);
-        if (fd < 0) {
+        m_strDir = pszDir && *pszDir ? pszDir : "/tmp";
+        m_fd = ::open(m_strDir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             m_nErrno = errno;
             return;
         }
-        // Closed at once: the writer opens the file itself and must find it
-        // unlocked.
-        ::close(fd);
-        m_strPath = strPattern;
+        std::string strPattern = m_strDir + "/vellpdf-check-XXXXXX.pdf";
+        m_fd = ::mkostemps(strPattern.data(), 4, O_CLOEXEC);
+        if (m_fd < 0)
+            m_nErrno = errno;
+        else
+            ::unlink(strPattern.c_str());
     }
     ~CTrialFile()
     {
-        if (!m_strPath.empty())
-            ::unlink(m_strPath.c_str());
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     CTrialFile(const CTrialFile&) = delete;
     CTrialFile& operator=(const CTrialFile&) = delete;
 
-    // Empty when no file could be made; Errno() then says why.
-    const std::string& Path() const { return m_strPath; }
+    // -1 when no file could be made; Errno() then says why.
+    int Descriptor() const { return m_fd; }
     int Errno() const { return m_nErrno; }
+    // The folder of the file, for messages.
+    const std::string& Folder() const { return m_strDir; }
 
 private:
-    std::string m_strPath;
+    std::string m_strDir;
+    int m_fd = -1;
     int m_nErrno = 0;
 };
 
@@ -65,22 +76,22 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
         return report;
 
     CTrialFile trial;
-    if (trial.Path().empty()) {
+    if (trial.Descriptor() < 0) {
         slot.Finish();
         report.strErr +=
             "vellpdf: " + strName + ": cannot make a file for the trial write: " + std::strerror(trial.Errno()) + "\n";
         report.bOk = false;
         return report;
     }
-    WriteOutcome outcome = RunWrite(options, passwords, trial.Path(), lines, slot, true);
+    const std::string strTrialName = "the trial file in " + trial.Folder();
+    WriteOutcome outcome = RunWrite(options, passwords, strTrialName, trial.Descriptor(), lines, slot, true);
 
     for (const DroppedLine& dropped : outcome.dropped)
         report.strOut +=
             strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " + dropped.strReason + "\n";
     const VellPDFToolsResult& result = outcome.result;
     if (!result.nWritten)
-        report.strOut +=
-            DescribeWriteFailure(result, lines, strName, "the trial file " + trial.Path(), FailureForm::Finding);
+        report.strOut += DescribeWriteFailure(result, lines, strName, strTrialName, FailureForm::Finding);
 
     long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1);
     if (nProblems == 0) {

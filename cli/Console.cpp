@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "StandardDescriptors.h"
 #include "Stop.h"
 
 namespace vellcli {
@@ -100,7 +101,10 @@ bool CConsole::StderrIsTerminal()
 
 void CConsole::Print(std::FILE* pStream, const std::string& strText)
 {
-    if (strText.empty())
+    // Reports for a standard output that was closed at the start are lost,
+    // as they were meant to be: only a write of what the command was asked
+    // for (a PDF, the help) fails on it.
+    if (strText.empty() || (pStream == stdout && WasClosedAtStart(STDOUT_FILENO)))
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     ClearProgressLocked();

@@ -51,7 +51,8 @@ public:
 
     // Prints text to pStream (stdout or stderr) in one piece, clearing the
     // progress line first. Once a write to stdout has failed (a full disk, a
-    // reader gone) nothing more goes there, and a stop is requested.
+    // reader gone) nothing more goes there, and a stop is requested. Text
+    // for a stdout that was closed at the start is dropped.
     void Print(std::FILE* pStream, const std::string& strText);
 
     // True when stderr is a terminal: the only case for a progress line.

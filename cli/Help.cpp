@@ -64,8 +64,8 @@ const char* const kAfterOptions = R"HELP(INPUT - reads standard input.
 
 check reads each INPUT as render does and lists, one per line, each line the
 renderer would drop with its line number and why ("in.tsv:7: dropped: too
-few fields"); then it makes a trial write to a temporary file, which it
-removes, and names the line whose drawing makes the write fail, with
+few fields"); then it makes a trial write to a temporary file without a
+name, and names the line whose drawing makes the write fail, with
 libharu's error number and name and the value it refuses (a page size, a
 shade, a font size: see man vellpdf). It takes the options of render but -o.
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Encoding.h"
+#include "StandardDescriptors.h"
 #include "Stop.h"
 
 namespace vellcli {
@@ -105,11 +106,19 @@ bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std
 
 namespace {
 
-// Opens strPath for reading; "-" is standard input, which stays open. A
-// FIFO opens without waiting for a writer: ReadSome waits for its bytes.
+// Opens strPath for reading; "-" is standard input, which stays open, and
+// fails with EBADF when it was closed at the start (its stand-in is no
+// input). A FIFO opens without waiting for a writer: ReadSome waits for its
+// bytes.
 int OpenForReading(const std::string& strPath)
 {
-    return strPath == "-" ? STDIN_FILENO : ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (strPath != "-")
+        return ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (WasClosedAtStart(STDIN_FILENO)) {
+        errno = EBADF;
+        return -1;
+    }
+    return STDIN_FILENO;
 }
 
 void CloseOpened(int fd)

@@ -28,7 +28,8 @@ bool ReadInput(const std::string& strInput, Encoding encoding, CInputLines& line
                std::string& strWarning);
 
 // Reads a whole file ("-" for standard input); false with errno set
-// (ECANCELED when a stop was requested meanwhile). A FIFO or a pipe is
+// (ECANCELED when a stop was requested meanwhile, EBADF for a standard
+// input that was closed at the start). A FIFO or a pipe is
 // waited for only until a stop is requested.
 bool ReadAll(const std::string& strPath, std::string& strBytes);
 

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
+#include "StandardDescriptors.h"
 #include "WriteJob.h"
 
 namespace vellcli {
@@ -82,7 +86,7 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     if (!ReadJobInput(options, strInput, lines, report, slot))
         return report;
 
-    WriteOutcome outcome = RunWrite(options, passwords, strOutput, lines, slot, false);
+    WriteOutcome outcome = RunWrite(options, passwords, strOutput, -1, lines, slot, false);
     const VellPDFToolsResult& result = outcome.result;
     if (result.nWritten) {
         if (strOutput != "-")
@@ -119,6 +123,10 @@ int RunRender(const CliOptions& options)
     std::string strError;
     if (!CheckOutputs(options.inputs, outputs, {options.strOwnerPasswordFile, options.strUserPasswordFile}, strError))
         return UsageError(strError);
+    if (options.strOutput == "-" && WasClosedAtStart(STDOUT_FILENO)) {
+        std::fprintf(stderr, "vellpdf: cannot write to standard output: %s\n", std::strerror(EBADF));
+        return kExitFailed;
+    }
     Passwords passwords;
     int nStatus = kExitOk;
     if (!ReadPasswords(options, passwords, nStatus))

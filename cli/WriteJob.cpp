@@ -134,7 +134,7 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInput
 }
 
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
-                      const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped)
+                      int nDescriptor, const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped)
 {
     WriteOutcome outcome;
     WriteContext context{&slot, &outcome, bCollectDropped};
@@ -145,8 +145,7 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     observer.pfnPageDrawn = &OnPageDrawn;
     observer.pfnShouldStop = &ShouldStop;
     VellPDFToolsOptions toolsOptions;
-    if (strOutput == "-")
-        toolsOptions.nOutputDescriptor = STDOUT_FILENO;
+    toolsOptions.nOutputDescriptor = nDescriptor >= 0 ? nDescriptor : strOutput == "-" ? STDOUT_FILENO : -1;
     toolsOptions.bCompress = options.bCompress ? 1 : 0;
     toolsOptions.nEncryption = options.bAes256 ? VELLPDF_TOOLS_AES_256 : VELLPDF_TOOLS_RC4_128;
     toolsOptions.nMaxImageBytes = options.nMaxImageBytes;

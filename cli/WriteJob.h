@@ -47,11 +47,12 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInputLines& lines, JobReport& report,
                   ProgressSlot& slot);
 
-// Writes lines into strOutput ("-": standard output) with the colour mode
-// and permission of options and the given passwords, keeping slot up to
-// date. A stop request ends the write, which then fails.
+// Writes lines into strOutput ("-": standard output), or when nDescriptor
+// is 0 or more into that open descriptor, which strOutput then only names,
+// with the colour mode and permission of options and the given passwords,
+// keeping slot up to date. A stop request ends the write, which then fails.
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
-                      const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped);
+                      int nDescriptor, const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped);
 
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
 // helps ("(No such file or directory)" for a file that cannot be opened,

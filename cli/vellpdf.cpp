@@ -3,10 +3,6 @@
 // A thin layer over the library: it reads and converts the input, hands the
 // lines to the library's tools interface, and reports what the library says.
 // It reads no record itself.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,28 +16,10 @@
 #include "Console.h"
 #include "Options.h"
 #include "RenderCommand.h"
+#include "StandardDescriptors.h"
 #include "Stop.h"
 
 namespace {
-
-// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
-// that no file opened later becomes standard input, output or error, where
-// reports would land in it. False when that cannot be done.
-bool OpenStandardDescriptors()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
-            continue;
-        // The lower ones are open: this is the lowest free descriptor.
-        int nOpened = ::open("/dev/null", O_RDWR);
-        if (nOpened != fd) {
-            if (nOpened >= 0)
-                ::close(nOpened);
-            return false;
-        }
-    }
-    return true;
-}
 
 int Run(int argc, char** argv)
 {

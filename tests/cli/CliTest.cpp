@@ -635,11 +635,8 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
     EXPECT_EQ(results.back().status, 1);
     std::vector<std::string> lines = SplitLines(results.back().out);
     ASSERT_EQ(lines.size(), 2u);
-    const std::string trialStart = input + ": writing the trial file " + dir.file("tmp/vellpdf-check-");
-    const std::string trialEnd = ".pdf fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD";
-    EXPECT_EQ(lines[0].substr(0, trialStart.size()), trialStart) << lines[0];
-    EXPECT_GE(lines[0].size(), trialEnd.size());
-    EXPECT_EQ(lines[0].substr(lines[0].size() - std::min(lines[0].size(), trialEnd.size())), trialEnd) << lines[0];
+    EXPECT_EQ(lines[0], input + ": writing the trial file in " + dir.file("tmp") +
+                            " fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD");
     EXPECT_EQ(lines[1], input + ": 1 problem");
     for (const std::string& option : {"--owner-password=" + owner, "--password=" + owner, "-p" + owner}) {
         results.push_back(Vellpdf({"render", input, option}));
@@ -1015,6 +1012,56 @@ TEST_F(CliTest, ClosedStandardDescriptorsNeverReceiveAPdf)
     }
 }
 
+// A standard descriptor that was closed when the command started is neither
+// an empty input nor an output that takes anything: a command that needs it
+// fails and writes nothing. (Reports that would go to a closed stdout are
+// only lost, as above.)
+TEST_F(CliTest, ACommandThatNeedsAClosedStandardDescriptorFails)
+{
+    std::string input = Input("in.tsv", kTwoPages);
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string closedStdout = "vellpdf: cannot write to standard output: Bad file descriptor";
+    const std::string closedStdin = "vellpdf: cannot read <stdin>: Bad file descriptor";
+    const std::string out = dir.file("out.pdf");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> closed;
+        int status;
+        std::vector<std::string> err;  // when stderr is open
+    } cases[] = {
+        {{"render", input, "-o", "-"}, {1}, 1, {closedStdout}},
+        {{"render", input, "-o", "-"}, {1, 2}, 1, {}},
+        {{"render", "-", "-o", "-"}, {0, 1}, 1, {closedStdout}},
+        {{"render", "-", "-o", out}, {0}, 1, {closedStdin}},
+        {{"render", "-", "-o", out}, {0, 2}, 1, {}},
+        {{"check", "-"}, {0}, 1, {closedStdin}},
+        {{"render", input, "-o", out, "--owner-password-file", "-"},
+         {0},
+         2,
+         Usage("cannot read the password file <stdin>: Bad file descriptor")},
+        {{"--help"}, {1}, 1, {closedStdout}},
+        {{"--version"}, {1, 2}, 1, {}},
+    };
+    const std::set<std::string> before = Names(dir.path());
+    for (const Case& c : cases) {
+        std::string what = Join(c.args, " ") + "; closed:";
+        for (int fd : c.closed)
+            what += " " + std::to_string(fd);
+        auto isClosed = [&](int fd) { return std::find(c.closed.begin(), c.closed.end(), fd) != c.closed.end(); };
+        Result r = Vellpdf(c.args, {{"TMPDIR", dir.file("tmp")}}, "", Stdio{c.closed, -1});
+        EXPECT_EQ(r.signal, 0) << what;
+        EXPECT_EQ(r.status, c.status) << what;
+        if (!isClosed(1)) {
+            EXPECT_EQ(r.out, "") << what;
+        }
+        if (!isClosed(2)) {
+            EXPECT_EQ(SplitLines(r.err), c.err) << what;
+        }
+        EXPECT_EQ(Names(dir.path()), before) << what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << what;
+    }
+}
+
 TEST_F(CliTest, MinusOWritesThePdfToStandardOutput)
 {
     const std::string owner = "Owner-Kx9q-73";
@@ -1212,6 +1259,53 @@ TEST_F(CliTest, ASecondSignalEndsAWriteThatCannotFinish)
     EXPECT_EQ(r.status, 143);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"large.tsv"});
+}
+
+// Whether process pid holds a file in folder open.
+bool HoldsAFileIn(pid_t pid, const std::string& folder)
+{
+    std::error_code ec;
+    const std::string fdFolder = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fdFolder, ec)) {
+        std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.compare(0, folder.size() + 1, folder + "/") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The trial write of check never has a name in $TMPDIR: an end that leaves
+// no time to remove it, SIGKILL or a second signal, leaves nothing there.
+TEST_F(CliTest, CheckLeavesNoTrialFileWhateverEndsIt)
+{
+    const std::string input = dir.file("large.tsv");
+    vtest::WriteFile(input, LargeInput(20000));
+    struct Case {
+        const char* what;
+        std::vector<int> signals;
+        std::set<int> statuses;
+    } cases[] = {
+        {"SIGKILL", {SIGKILL}, {128 + SIGKILL}},
+        // SIGINT asks for a stop and SIGTERM ends the command at once; 130
+        // when the stop was quicker than the second signal.
+        {"SIGINT, SIGTERM", {SIGINT, SIGTERM}, {143, 130}},
+    };
+    for (const Case& c : cases) {
+        const std::string tmp = dir.file("tmp");
+        std::filesystem::create_directory(tmp);
+        Process process({"check", input}, {{"TMPDIR", tmp}});
+        // The trial write has begun.
+        ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::is_empty(tmp) || HoldsAFileIn(process.pid(), tmp); }))
+            << c.what;
+        for (int signal : c.signals)
+            kill(process.pid(), signal);
+        Result r = process.Finish();
+        ASSERT_FALSE(r.timedOut) << c.what;
+        EXPECT_EQ(c.statuses.count(r.status), 1u) << c.what << ": " << r.status << "\n" << r.out << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.what;
+        EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"large.tsv", "tmp"})) << c.what;
+        std::filesystem::remove_all(tmp);
+    }
 }
 
 TEST_F(CliTest, PasswordFilesThatCannotHoldAPasswordAreUsageErrors)
