@@ -368,7 +368,8 @@ const std::vector<OptionRow>& OptionTable()
          nullptr,
          "the largest image file, and the most its decoded\n"
          "pixels may take (default 64M; K, M, G allowed,\n"
-         "up to 1G); a larger image fails the write",
+         "up to 1G); a larger image fails the write, as do\n"
+         "the images of a document past 4 times N in all",
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
              if (!ParseByteCount(strValue, options.nMaxImageBytes) || options.nMaxImageBytes == 0)
                  return CommandLine::UsageError;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include <vellpdf/VellPDF.h>
 
@@ -78,6 +79,8 @@ TEST(Page, ElementsAreKeptInOrderAndRefusedOnesAreNotAdded)
     EXPECT_EQ(page->AddBox(10, 20, 30, 40, VELLPDF_LINEWIDTH_MIDDLE, 100), 1);
     EXPECT_EQ(page->AddText(5, 6, 350, nullptr), 1);
     EXPECT_EQ(page->AddText(7, 8, -5, "abc"), 1);
+    EXPECT_EQ(page->AddText(7, 8, 350, "a\tb"), 0);
+    EXPECT_EQ(page->AddText(7, 8, 350, std::string(65536, 'a').c_str()), 0);
     // The refusals were reported on the refused elements, not on the page.
     EXPECT_TRUE(HasNoReport(*page));
     ASSERT_EQ(page->GetElementCount(), 4);

@@ -17,6 +17,7 @@
 #include "PdfFile.h"
 #include "TestUtil.h"
 #include "api/FieldList.h"
+#include "render/CPdfItemString.h"
 
 namespace {
 
@@ -97,7 +98,6 @@ TEST(DocumentLines, ElementLinesCarryTheFixedStyleAndTheStoredValues)
     ASSERT_EQ(page->AddText(1, 2, -7, "x"), 1);
     ASSERT_EQ(page->AddText(1, 2, INT_MIN, "x"), 1);
     ASSERT_EQ(page->AddText(1, 2, 350, ""), 1);
-    ASSERT_EQ(page->AddText(1, 2, 350, Cp932("請求\t書").c_str()), 1);
     const std::string kFont = "◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t";
     const char* expected[] = {
         "◆Line\t1000\t2000\t5000\t2000\tPRN_SOLID\tPRN_THICK\t0",
@@ -108,8 +108,7 @@ TEST(DocumentLines, ElementLinesCarryTheFixedStyleAndTheStoredValues)
         "7\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t3\t0\t1\t2\tx",    // half the size, truncated
         "-7\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t-3\t0\t1\t2\tx",  // toward zero
         "-2147483648\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t-1073741824\t0\t1\t2\tx",
-        "350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0\t1\t2\t",          // ends with the tab
-        "350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0\t1\t2\t請求\t書",  // fifteen fields
+        "350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0\t1\t2\t",  // ends with the tab
     };
     LineMaker doc;
     ASSERT_EQ(page->GetElementCount(), static_cast<int>(std::size(expected)));
@@ -120,6 +119,45 @@ TEST(DocumentLines, ElementLinesCarryTheFixedStyleAndTheStoredValues)
         if (element->GetElementType() == VELLPDF_ELEMENTTYPE_TEXT)
             want = kFont + want;
         EXPECT_EQ(Utf8(doc.ToTSV(element)), want) << i;
+    }
+}
+
+// A text element takes exactly the texts that its ◆String line carries
+// whole: what it refuses, the reading of the line would have dropped.
+TEST(DocumentLines, ATextElementTakesExactlyTheTextsItsLineCarries)
+{
+    const std::string texts[] = {
+        "a",
+        "a\tb",
+        "\t",
+        "abc\t",
+        Cp932("ソ") + "\t",
+        Cp932("請求\t書"),
+        "\x81\t",
+        "\x81\x81\tx",
+        "\x81\x81\x81\tx",
+        "\x82",
+        std::string(65535, 'a'),
+        std::string(65536, 'a'),
+    };
+    LineMaker doc;
+    auto sample = Create<CVellPDFText1>(CIDPDF_TEXT);
+    ASSERT_EQ(sample->Initialize(1, 2, 350, "x"), 1);
+    const CString sampleLine = doc.ToTSV(sample);
+    // The line without its text, which comes last.
+    const std::string front(sampleLine.GetString(), static_cast<std::size_t>(sampleLine.GetLength() - 1));
+    for (const std::string& text : texts) {
+        const std::string label = text.substr(0, 8) + " (" + std::to_string(text.size()) + " bytes)";
+        const std::string line = front + text;
+        CPdfItemString item;
+        const bool carried = item.Parse(CString(line.data(), static_cast<int>(line.size()))) == 1 &&
+                             std::string(item.GetText().GetString(), item.GetText().GetLength()) == text;
+        auto element = Create<CVellPDFText1>(CIDPDF_TEXT);
+        EXPECT_EQ(element->Initialize(1, 2, 350, text.c_str()), carried ? 1 : 0) << label;
+        if (carried) {
+            const CString made = doc.ToTSV(element);
+            EXPECT_EQ(std::string(made.GetString(), made.GetLength()), line) << label;
+        }
     }
 }
 
@@ -157,7 +195,7 @@ struct SampleDocument {
         page->AddText(2000, 10000, 500, Cp932("請求書 No.123 ソ").c_str());
         page->AddText(2000, 11000, 7, "tiny");
         page->AddText(2000, 12000, 350, "");
-        page->AddText(2000, 13000, 350, "with\ttab");
+        EXPECT_EQ(page->AddText(2000, 13000, 350, "with\ttab"), 0);  // its line would be dropped
         lines.push_back("■Page\tA4Y\t2970\t2100");
         lines.push_back("◆Line\t1000\t2000\t5000\t2000\tPRN_SOLID\tPRN_THICK\t0");
         lines.push_back("◆Box\t1500\t3000\t9000\t6000\tPRN_SOLID\tPRN_MIDDLE\t0\t0\t0");
@@ -168,8 +206,6 @@ struct SampleDocument {
                         "\t2000\t11000\ttiny");
         lines.push_back("◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0"
                         "\t2000\t12000\t");
-        lines.push_back("◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t350\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t175\t0"
-                        "\t2000\t13000\twith\ttab");
 
         EXPECT_EQ(doc->AddPage(VELLPDF_PAPERTYPE_A4X, nullptr), 1);  // no elements
         lines.push_back("■Page\tA4X\t2100\t2970");

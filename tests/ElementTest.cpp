@@ -20,6 +20,7 @@ using vtest::Report;
 const Report kLineWidthReport = {"VellPDFLine", 24, "EVP030", vtest::kParameterMessage};
 const Report kBoxWidthReport = {"VellPDFBox", 25, "EVP030", vtest::kParameterMessage};
 const Report kBoxShadeReport = {"VellPDFBox", 29, "EVP030", vtest::kParameterMessage};
+const Report kTextReport = {"VellPDFText", 27, "EVP030", vtest::kParameterMessage};
 
 VELLPDF_LINEWIDTH Width(int n)
 {
@@ -167,12 +168,12 @@ TEST(Elements, TextTakesAnyValuesAndCopiesItsCharacters)
     EXPECT_EQ(text->GetFontSize(), -5);
     EXPECT_TRUE(text->GetText().IsEmpty());
 
-    // CP932 with a second byte 0x5C (ソ) and a tab: stored byte for byte, as a
-    // copy of the caller's buffer.
-    std::string chars = vtest::Cp932("ソ表\tA\\");
+    // CP932 with second bytes 0x5C (ソ, 表) and a backslash: stored byte for
+    // byte, as a copy of the caller's buffer.
+    std::string chars = vtest::Cp932("ソ表 A\\");
     EXPECT_EQ(text->Initialize(100, 200, 0, chars.c_str()), 1);
     chars.assign(chars.size(), 'x');
-    EXPECT_EQ(vtest::Utf8(text->GetText().GetString()), "ソ表\tA\\");
+    EXPECT_EQ(vtest::Utf8(text->GetText().GetString()), "ソ表 A\\");
     EXPECT_EQ(text->GetFontSize(), 0);
 
     EXPECT_EQ(text->Initialize(INT_MAX, INT_MIN, INT_MAX, nullptr), 1);  // a null text empties it
@@ -180,6 +181,46 @@ TEST(Elements, TextTakesAnyValuesAndCopiesItsCharacters)
     EXPECT_EQ(text->GetPosX(), INT_MAX);
     EXPECT_EQ(text->GetPosY(), INT_MIN);
     EXPECT_TRUE(HasNoReport(*text));
+}
+
+// A text becomes the last field of a ◆String line: a tab that starts a
+// character would end that field, and libharu takes at most 65,535 bytes.
+// Such a text is refused with a report and changes nothing; a tab right
+// after a lead byte is that character's second byte and is kept.
+TEST(Elements, TextThatItsLineWouldNotCarryWholeIsRefused)
+{
+    struct Case {
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"a\tb", false},
+        {"\t", false},
+        {"abc\t", false},
+        {vtest::Cp932("ソ") + "\t", false},  // 0x5C is the second byte, the tab a character
+        {"\x81\t", true},
+        {"\x81\x81\tx", false},
+        {"\x81\x81\x81\tx", true},
+        {std::string(65535, 'a'), true},
+        {std::string(65536, 'a'), false},
+        {std::string(65534, 'a') + "\x82\xa0", false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.text.substr(0, 8) + " (" + std::to_string(c.text.size()) + " bytes)";
+        auto text = Create<CVellPDFText1>(CIDPDF_TEXT);
+        ASSERT_EQ(text->Initialize(10, 20, 30, "kept"), 1);
+        EXPECT_EQ(text->Initialize(1, 2, 3, c.text.c_str()), c.accepted ? 1 : 0) << label;
+        if (c.accepted) {
+            EXPECT_TRUE(HasNoReport(*text)) << label;
+            EXPECT_EQ(std::string(text->GetText().GetString(), text->GetText().GetLength()), c.text) << label;
+            EXPECT_EQ(text->GetPosX(), 1) << label;
+            continue;
+        }
+        EXPECT_TRUE(HasReport(*text, kTextReport)) << label;
+        EXPECT_EQ(text->GetText(), "kept") << label;
+        EXPECT_EQ(text->GetPosX(), 10) << label;
+        EXPECT_EQ(text->GetPosY(), 20) << label;
+        EXPECT_EQ(text->GetFontSize(), 30) << label;
+    }
 }
 
 TEST(Elements, CopiesAreMemberWiseAndIndependent)

@@ -464,6 +464,71 @@ TEST(ImageFormats, TheSizeCapCountsTheFileAndItsDecodedPixels)
     EXPECT_EQ(o.reason, "image larger than 67108864 bytes");
 }
 
+// The images of a document together hold at most four times the cap: the
+// JPEG files as they are, the decoded pixels of the others, each file once.
+// The image that would pass the budget fails before it is decoded, so that
+// a damaged file whose header claims the room fails for the budget.
+TEST(ImageFormats, TheImagesOfADocumentShareABudgetOfFourCaps)
+{
+    vtest::TempDir dir;
+    // 64 x 64 RGBA pixels with alpha that is kept hold 16384 bytes: four of
+    // them fill the budget of a cap of 16384 bytes.
+    const unsigned long long kCap = 64 * 64 * 4;
+    PngLayout rgba;
+    rgba.colour = PngColour::Rgba;
+    const std::string seal = vtest::PngFile(64, 64, rgba, ColoursWithAlpha());
+    for (const char* name : {"seal0.png", "seal1.png", "seal2.png", "seal3.png"})
+        vtest::WriteFile(dir.file(name), seal);
+    // Headers that claim 16384 and 12288 bytes, with their pixel data cut
+    // short: decoding them would fail as damaged.
+    const std::size_t nIdat = seal.find("IDAT");
+    ASSERT_NE(nIdat, std::string::npos);
+    vtest::WriteFile(dir.file("cut.png"), seal.substr(0, nIdat + 8));
+    const std::string bmp = vtest::BmpFile(64, 64, BmpLayout{}, Colours());
+    vtest::WriteFile(dir.file("cut.bmp"), bmp.substr(0, bmp.size() / 2));
+    vtest::WriteFile(dir.file("logo.jpg"), vtest::JpegFile(kSide, kSide, vtest::JpegColour::Rgb, false, Colours()));
+
+    struct Case {
+        std::vector<std::string> files;  // one record each, in order
+        const char* failing;             // the file the write fails on; null: written
+    } cases[] = {
+        {{"seal0.png", "seal1.png", "seal2.png", "seal3.png"}, nullptr},
+        {{"seal0.png", "seal1.png", "seal2.png", "logo.jpg"}, nullptr},
+        {{"seal0.png", "seal1.png", "seal2.png", "seal3.png", "cut.png", "seal0.png"}, "cut.png"},
+        {{"seal0.png", "seal1.png", "seal2.png", "seal3.png", "cut.bmp"}, "cut.bmp"},
+        {{"seal0.png", "seal1.png", "seal2.png", "seal3.png", "logo.jpg"}, "logo.jpg"},
+        // A file drawn again is the same image object and costs nothing.
+        {{"seal0.png", "seal0.png", "seal0.png", "seal0.png", "seal0.png", "seal0.png", "seal1.png", "seal2.png",
+          "seal1.png", "seal3.png", "seal0.png", "seal3.png"},
+         nullptr},
+    };
+    const std::string out = dir.file("out.pdf");
+    for (const Case& c : cases) {
+        std::vector<std::string> lines{kA4Y};
+        std::string label;
+        long failingLine = -1;
+        for (const std::string& file : c.files) {
+            if (c.failing && failingLine < 0 && file == c.failing)
+                failingLine = static_cast<long>(lines.size());
+            lines.push_back(ImageRecord(dir.file(file), "0", "0", "1000"));
+            label += file + " ";
+        }
+        VellPDFToolsOptions options;
+        options.nMaxImageBytes = kCap;
+        ToolsOutcome o = WriteWithTools(out, lines, &options);
+        if (!c.failing) {
+            EXPECT_EQ(o.written, 1) << label << o.reason;
+            continue;
+        }
+        const std::string reason = "images of the document larger than 65536 bytes in all: " + dir.file(c.failing);
+        ASSERT_LT(reason.size(), sizeof(VellPDFToolsResult::szReason));
+        EXPECT_EQ(o.written, 0) << label;
+        EXPECT_EQ(o.code, "EVP020") << label;
+        EXPECT_EQ(o.reason, reason) << label;
+        EXPECT_EQ(o.line, failingLine) << label;
+    }
+}
+
 // Every failure of an image file, as the tools interface reports it.
 TEST(ImageFormats, EachKindOfBadFileHasItsReason)
 {

@@ -54,8 +54,12 @@ struct VellPDFToolsOptions {
     // The most bytes an image file named by a ◆BMPImage record may have, and
     // the most its decoded pixels may take (PNG and BMP: colour and alpha
     // together); a larger one fails the write ("EVP020", "image larger than
-    // N bytes"). 0 is the default of 64 MiB; values above 1 GiB count as
-    // 1 GiB.
+    // N bytes"). The images of one document together (JPEG files as they
+    // are embedded, the decoded pixels of the others; a file drawn again
+    // counts once) may take four times as much: the image that would pass
+    // that fails the write before it is decoded ("EVP020", "images of the
+    // document larger than N bytes in all: FILE"). 0 is the default of
+    // 64 MiB (256 MiB in all); values above 1 GiB count as 1 GiB.
     unsigned long long nMaxImageBytes = 0;
     // Non-zero: the Gothic and the Mincho face are embedded as subsets of
     // TrueType fonts (Identity-encoded, with /ToUnicode), laid out exactly as
@@ -93,8 +97,10 @@ struct VellPDFToolsResult {
     // When the image file of a ◆BMPImage record made the write fail, why, in
     // a few English words: "image cannot be opened: No such file or
     // directory", "image is not a regular file", "image larger than 67108864
-    // bytes", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG image:
-    // ...", "unsupported BMP image: run-length encoded". Empty otherwise.
+    // bytes", "images of the document larger than 268435456 bytes in all:
+    // logo.png", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG
+    // image: ...", "unsupported BMP image: run-length encoded". Empty
+    // otherwise.
     char szReason[192] = "";
 };
 

@@ -94,7 +94,7 @@ public:
     {
     }
 
-    BmpResult Run(uint64_t nMaxDecoded, BmpImage& image);
+    BmpResult Run(uint64_t nMaxDecoded, BmpImage& image, uint64_t& nDecodedBytes);
 
 private:
     BmpResult Fail(BmpResult result, const char* pszWhy)
@@ -293,7 +293,7 @@ void CBmpDecoder::DecodeRows(const Header& h, uint64_t nStride, uint8_t* pRgb, u
     bAlphaUsed = pAlpha && nAlphaOr != 0 && nAlphaAnd != 0xFF;
 }
 
-BmpResult CBmpDecoder::Run(uint64_t nMaxDecoded, BmpImage& image)
+BmpResult CBmpDecoder::Run(uint64_t nMaxDecoded, BmpImage& image, uint64_t& nDecodedBytes)
 {
     Header h;
     BmpResult r = ReadHeader(h);
@@ -306,7 +306,8 @@ BmpResult CBmpDecoder::Run(uint64_t nMaxDecoded, BmpImage& image)
 
     const bool bAlpha = m_channels[3].nBits > 0;
     const uint64_t nPixels = static_cast<uint64_t>(h.nWidth) * h.nHeight;
-    if (nPixels * (bAlpha ? 4 : 3) > nMaxDecoded)
+    nDecodedBytes = nPixels * (bAlpha ? 4 : 3);
+    if (nDecodedBytes > nMaxDecoded)
         return Fail(BmpResult::TooLarge, "decoded image over the cap");
     // Rows are padded to 4 bytes; the last one needs only its pixels.
     const uint64_t nRowBits = static_cast<uint64_t>(h.nWidth) * h.nBitCount;
@@ -342,8 +343,12 @@ bool HasBmpSignature(const uint8_t* pData, std::size_t nSize)
 }
 
 BmpResult DecodeBmp(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, BmpImage& image,
-                    const char** ppszWhy)
+                    const char** ppszWhy, uint64_t* pnDecodedBytes)
 {
     image = BmpImage();
-    return CBmpDecoder(pData, nSize, ppszWhy).Run(nMaxDecoded, image);
+    uint64_t nDecodedBytes = 0;
+    const BmpResult result = CBmpDecoder(pData, nSize, ppszWhy).Run(nMaxDecoded, image, nDecodedBytes);
+    if (pnDecodedBytes)
+        *pnDecodedBytes = nDecodedBytes;
+    return result;
 }

@@ -35,7 +35,9 @@ bool HasBmpSignature(const uint8_t* pData, std::size_t nSize);
 // Decodes the bytes; the decoded RGB and alpha together may take at most
 // nMaxDecoded bytes. Unless the result is Ok, ppszWhy (when given) points to
 // a few static English words on what is wrong, and image is left empty.
+// Whatever the result, pnDecodedBytes (when given) receives the bytes RGB and
+// alpha take as the header gives them (0 when no sound header was read).
 BmpResult DecodeBmp(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, BmpImage& image,
-                    const char** ppszWhy = nullptr);
+                    const char** ppszWhy = nullptr, uint64_t* pnDecodedBytes = nullptr);
 
 #endif

@@ -24,15 +24,34 @@ namespace {
     throw new CImageException(ImageFault::TooLarge, szReason);
 }
 
-void DecodePng(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, DecodedImage& image)
+// The limit a decoder is given: the cap of one image, or the room the
+// document has left when that is less.
+uint64_t DecodeLimit(uint64_t nMaxDecoded, uint64_t nRoomLeft)
+{
+    return nRoomLeft < nMaxDecoded ? nRoomLeft : nMaxDecoded;
+}
+
+// After a decoder found the image too large for its limit: an image over
+// the cap (or one the decoder had no memory for) throws; one within the cap
+// was too large for the room left, and nothing was decoded.
+bool TooLargeForRoom(uint64_t nDecodedBytes, uint64_t nMaxDecoded, uint64_t nRoomLeft)
+{
+    if (nDecodedBytes > nMaxDecoded || nDecodedBytes <= nRoomLeft)
+        ThrowTooLarge(nMaxDecoded);
+    return false;
+}
+
+bool DecodePng(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, uint64_t nRoomLeft, DecodedImage& image)
 {
     VellPngImage png;
     char szMessage[128];
-    switch (VellPngDecode(pData, nSize, nMaxDecoded, &png, szMessage, sizeof szMessage)) {
+    uint64_t nDecodedBytes = 0;
+    switch (VellPngDecode(pData, nSize, DecodeLimit(nMaxDecoded, nRoomLeft), &png, szMessage, sizeof szMessage,
+                          &nDecodedBytes)) {
     case kVellPngOk:
         break;
     case kVellPngTooLarge:
-        ThrowTooLarge(nMaxDecoded);
+        return TooLargeForRoom(nDecodedBytes, nMaxDecoded, nRoomLeft);
     case kVellPngNoMemory:
         throw new CMemoryException();
     default:
@@ -44,17 +63,20 @@ void DecodePng(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, De
     image.nComponents = png.components;
     image.pSamples.reset(png.samples);
     image.pAlpha.reset(png.alpha);
+    return true;
 }
 
-void DecodeBmpImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, DecodedImage& image)
+bool DecodeBmpImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, uint64_t nRoomLeft,
+                    DecodedImage& image)
 {
     BmpImage bmp;
     const char* pszWhy = "no details";
-    switch (DecodeBmp(pData, nSize, nMaxDecoded, bmp, &pszWhy)) {
+    uint64_t nDecodedBytes = 0;
+    switch (DecodeBmp(pData, nSize, DecodeLimit(nMaxDecoded, nRoomLeft), bmp, &pszWhy, &nDecodedBytes)) {
     case BmpResult::Ok:
         break;
     case BmpResult::TooLarge:
-        ThrowTooLarge(nMaxDecoded);
+        return TooLargeForRoom(nDecodedBytes, nMaxDecoded, nRoomLeft);
     case BmpResult::Unsupported:
         Throw(ImageFault::Unsupported, "unsupported BMP image", pszWhy);
     case BmpResult::Damaged:
@@ -66,11 +88,12 @@ void DecodeBmpImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecode
     image.nComponents = 3;
     image.pSamples = std::move(bmp.pRgb);
     image.pAlpha = std::move(bmp.pAlpha);
+    return true;
 }
 
 }  // namespace
 
-void DecodeImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, DecodedImage& image)
+bool DecodeImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, uint64_t nRoomLeft, DecodedImage& image)
 {
     image = DecodedImage();
     if (HasJpegSignature(pData, nSize)) {
@@ -78,20 +101,24 @@ void DecodeImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, 
         switch (CheckJpeg(pData, nSize, &pszWhy)) {
         case JpegCheck::Ok:
             image.kind = DecodedImage::Jpeg;
-            return;
+            return nSize <= nRoomLeft;
         case JpegCheck::Unsupported:
             Throw(ImageFault::Unsupported, "unsupported JPEG image", pszWhy);
         case JpegCheck::Damaged:
             Throw(ImageFault::Damaged, "damaged JPEG image", pszWhy);
         }
     }
-    if (VellPngHasSignature(pData, nSize)) {
-        DecodePng(pData, nSize, nMaxDecoded, image);
-        return;
-    }
-    if (HasBmpSignature(pData, nSize)) {
-        DecodeBmpImage(pData, nSize, nMaxDecoded, image);
-        return;
-    }
+    if (VellPngHasSignature(pData, nSize))
+        return DecodePng(pData, nSize, nMaxDecoded, nRoomLeft, image);
+    if (HasBmpSignature(pData, nSize))
+        return DecodeBmpImage(pData, nSize, nMaxDecoded, nRoomLeft, image);
     throw new CImageException(ImageFault::NotImage, "not an image (neither JPEG, PNG nor BMP)");
+}
+
+uint64_t HeldBytes(std::size_t nFileSize, const DecodedImage& image)
+{
+    if (image.kind == DecodedImage::Jpeg)
+        return nFileSize;
+    const uint64_t nPixels = static_cast<uint64_t>(image.nWidth) * image.nHeight;
+    return nPixels * image.nComponents + (image.pAlpha ? nPixels : 0);
 }

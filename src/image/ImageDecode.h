@@ -23,10 +23,22 @@ struct DecodedImage {
 
 // Checks and decodes the bytes of an image file. A JPEG file needs nothing
 // decoded: image.kind is Jpeg and the bytes themselves are embedded. The
-// decoded samples of a PNG or BMP file (colour and alpha together) may take
-// at most nMaxDecoded bytes. Failures throw a CImageException pointer:
-// NotImage, Damaged, Unsupported or TooLarge, with a reason such as
-// "damaged PNG image: IDAT: CRC error".
-void DecodeImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, DecodedImage& image);
+// decoded samples of a PNG or BMP file (colour and alpha together, as its
+// header gives them) may take at most nMaxDecoded bytes, the cap of one
+// image. Failures throw a CImageException pointer: NotImage, Damaged,
+// Unsupported or TooLarge, with a reason such as "damaged PNG image: IDAT:
+// CRC error".
+//
+// nRoomLeft is what the document's budget of image bytes has left: an image
+// within the cap that needs more (a JPEG file's bytes, the decoded samples of
+// the others as the header gives them) returns false, and nothing is
+// decoded; true otherwise.
+bool DecodeImage(const uint8_t* pData, std::size_t nSize, uint64_t nMaxDecoded, uint64_t nRoomLeft,
+                 DecodedImage& image);
+
+// The bytes a checked or decoded image holds in the document until it is
+// saved: the JPEG file's nFileSize bytes as they are, or the samples and the
+// alpha plane.
+uint64_t HeldBytes(std::size_t nFileSize, const DecodedImage& image);
 
 #endif

@@ -10,7 +10,7 @@
 enum class ImageFault {
     CannotOpen,      // open or fstat failed (a missing file, a directory, no permission)
     NotRegularFile,  // a FIFO, a device, a socket
-    TooLarge,        // the file, or its decoded pixels, over the size cap
+    TooLarge,        // the file or its decoded pixels over the size cap, or the document's images over their budget
     CannotRead,      // read failed
     NotImage,        // no JPEG, PNG or BMP signature
     Damaged,         // the signature of a format, but data that does not decode

@@ -22,6 +22,11 @@ const uint64_t kLargestMaxImageBytes = uint64_t(1) << 30;
 // kLargestMaxImageBytes are held to it.
 uint64_t EffectiveMaxImageBytes(uint64_t nRequested);
 
+// The images of one document together (JPEG files as they are embedded,
+// the decoded pixels and alpha of PNG and BMP files) may take this many
+// times the cap of one file: 256 MiB by default.
+const uint64_t kDocumentImageCaps = 4;
+
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };

@@ -20,6 +20,8 @@ typedef struct PngReader {
     unsigned char* pixels;
     png_bytep* rows;
     unsigned char* alpha;
+    /* What colour and alpha take decoded, once the header is read. */
+    uint64_t decoded_bytes;
 } PngReader;
 
 static void CopyMessage(PngReader* reader, const char* text)
@@ -110,7 +112,8 @@ static int Decode(PngReader* reader, uint64_t max_decoded, VellPngImage* image)
     channels = components + (has_alpha ? 1u : 0u);
     /* width and height are at most 2^31 - 1 (libpng checks), so the product
      * fits into 64 bits. */
-    if ((uint64_t)width * height * (components + (has_alpha ? 1u : 0u)) > max_decoded)
+    reader->decoded_bytes = (uint64_t)width * height * channels;
+    if (reader->decoded_bytes > max_decoded)
         return kVellPngTooLarge;
 
     if (color_type == PNG_COLOR_TYPE_PALETTE)
@@ -168,7 +171,7 @@ static int Decode(PngReader* reader, uint64_t max_decoded, VellPngImage* image)
 }
 
 int VellPngDecode(const unsigned char* data, size_t size, uint64_t max_decoded, VellPngImage* image, char* message,
-                  size_t message_size)
+                  size_t message_size, uint64_t* decoded_bytes)
 {
     PngReader reader;
     int result;
@@ -190,6 +193,8 @@ int VellPngDecode(const unsigned char* data, size_t size, uint64_t max_decoded, 
         return kVellPngNoMemory;
     }
     result = Decode(&reader, max_decoded, image);
+    if (decoded_bytes)
+        *decoded_bytes = reader.decoded_bytes;
     if (result != kVellPngOk) {
         free(image->samples);
         memset(image, 0, sizeof *image);

@@ -41,9 +41,11 @@ int VellPngHasSignature(const unsigned char* data, size_t size);
  * allocated for the pixels: colour and alpha together may take at most
  * max_decoded bytes. On success fills *image (the caller frees both planes);
  * otherwise leaves nothing allocated and puts a NUL-terminated English
- * message of libpng's into message (message_size > 0). */
+ * message of libpng's into message (message_size > 0). Whatever the
+ * result, a non-NULL decoded_bytes receives the bytes colour and alpha take
+ * as the header gives them (0 when no header was read). */
 int VellPngDecode(const unsigned char* data, size_t size, uint64_t max_decoded, VellPngImage* image, char* message,
-                  size_t message_size);
+                  size_t message_size, uint64_t* decoded_bytes);
 
 #ifdef __cplusplus
 }

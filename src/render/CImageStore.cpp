@@ -2,11 +2,26 @@
 
 #include <sys/stat.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <tuple>
 
 #include "image/ImageDecode.h"
+#include "image/ImageFault.h"
 #include "image/ImageFile.h"
 #include "platform/FileDescriptor.h"
+
+namespace {
+
+[[noreturn]] void ThrowOverBudget(uint64_t nBudget, const CString& strFileName)
+{
+    char szReason[192];
+    std::snprintf(szReason, sizeof szReason, "images of the document larger than %" PRIu64 " bytes in all: %s", nBudget,
+                  strFileName.GetString());
+    throw new CImageException(ImageFault::TooLarge, szReason);
+}
+
+}  // namespace
 
 bool CImageStore::Key::operator<(const Key& other) const
 {
@@ -14,11 +29,15 @@ bool CImageStore::Key::operator<(const Key& other) const
            std::tie(other.nDevice, other.nInode, other.nSize, other.nSeconds, other.nNanoseconds);
 }
 
-CImageStore::CImageStore(HPdfDoc& doc) : m_doc(doc), m_nMaxBytes(kDefaultMaxImageBytes) {}
+CImageStore::CImageStore(HPdfDoc& doc)
+    : m_doc(doc), m_nMaxBytes(kDefaultMaxImageBytes), m_nBudget(kDefaultMaxImageBytes * kDocumentImageCaps)
+{
+}
 
 void CImageStore::SetMaxBytes(uint64_t nMaxBytes)
 {
     m_nMaxBytes = EffectiveMaxImageBytes(nMaxBytes);
+    m_nBudget = m_nMaxBytes * kDocumentImageCaps;
 }
 
 HPdfImage CImageStore::Get(const CString& strFileName)
@@ -34,8 +53,10 @@ HPdfImage CImageStore::Get(const CString& strFileName)
     const ImageBytes bytes = ReadImageFile(fd.Get(), st, m_nMaxBytes);
     fd.Reset();
     DecodedImage decoded;
-    DecodeImage(bytes.pData.get(), bytes.nSize, m_nMaxBytes, decoded);
+    if (!DecodeImage(bytes.pData.get(), bytes.nSize, m_nMaxBytes, m_nBudget - m_nHeld, decoded))
+        ThrowOverBudget(m_nBudget, strFileName);
     HPdfImage image = Load(bytes, decoded);
+    m_nHeld += HeldBytes(bytes.nSize, decoded);
     m_images.emplace(key, image);
     return image;
 }

@@ -6,6 +6,11 @@
 // being read; any other file is read within the size cap, checked or decoded
 // in memory and handed to libharu from there. libharu never opens a file by
 // name, so nothing can be swapped in between a check and a read.
+//
+// libharu keeps what it is handed until the document is saved: the bytes of
+// a JPEG file, the decoded pixels and alpha of the others. Together they may
+// take kDocumentImageCaps times the cap; an image that would need more fails
+// before it is decoded. An image object given again costs nothing.
 #ifndef VELLPDF_RENDER_CIMAGESTORE_H
 #define VELLPDF_RENDER_CIMAGESTORE_H
 
@@ -29,13 +34,15 @@ public:
     CImageStore& operator=(const CImageStore&) = delete;
 
     // The cap of a file and of its decoded pixels, in bytes; 0 is the
-    // default (64 MiB).
+    // default (64 MiB). The budget of the document's images follows it.
     void SetMaxBytes(uint64_t nMaxBytes);
 
     // The image object of the file (a relative name against the current
     // directory), loaded on the first request for that file. Failures throw:
     // a CImageException pointer for a file that cannot be opened, read or
-    // drawn, an HPdfException pointer when libharu fails.
+    // drawn (TooLarge as well for one over the budget: "images of the
+    // document larger than 268435456 bytes in all: logo.png"), an
+    // HPdfException pointer when libharu fails.
     HPdfImage Get(const CString& strFileName);
 
 private:
@@ -52,6 +59,9 @@ private:
 
     HPdfDoc& m_doc;
     uint64_t m_nMaxBytes;
+    uint64_t m_nBudget;
+    // What the images loaded so far hold; at most m_nBudget.
+    uint64_t m_nHeld = 0;
     std::map<Key, HPdfImage> m_images;
 };
 

@@ -95,6 +95,12 @@ CPdfItemString::CPdfItemString()
 
 CPdfItemString::~CPdfItemString() = default;
 
+bool CPdfItemString::IsWholeTextField(std::string_view text)
+{
+    std::string_view lastField;
+    return text.size() <= kMaxTextBytes && CountTabFields(text, lastField) == 1;
+}
+
 int CPdfItemString::Parse(const CString& strLine)
 {
     return ParseRecord(RecordText(strLine));

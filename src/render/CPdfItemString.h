@@ -53,6 +53,12 @@ public:
     // writer has found already.
     int ParseRecord(std::string_view record);
 
+    // True when text, written as the last field of a record, is read back
+    // whole as its text: it holds no tab that starts a character (one would
+    // end the field, and the record would have too many) and at most 65,535
+    // bytes. The empty text is read back too, and refused as empty.
+    static bool IsWholeTextField(std::string_view text);
+
     // Empties parts, then fills it with the alternating runs of strText in
     // order. The byte after a lead byte belongs to its character whatever it
     // is. A lead byte that ends the text has no second byte: it is no
