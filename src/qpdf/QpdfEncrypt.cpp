@@ -6,6 +6,8 @@
 
 #include <hpdf.h>
 
+#include <cerrno>
+#include <new>
 #include <vector>
 
 #include "hpdf/HPdfException.h"
@@ -14,47 +16,77 @@
 namespace {
 
 // libqpdf's output, gathered into large writes (it writes token by token)
-// and handed to the output file; the first failure stops the writer by an
-// exception that carries the errno value.
+// and handed to the output file; or, for an output written in place, kept
+// whole until libqpdf is done. libqpdf finishes its pipelines in
+// destructors too, so nothing here throws: the first failure is kept, the
+// bytes after it are dropped, and the caller reports it once the writer has
+// returned (Complete).
 class COutputPipeline : public Pipeline {
 public:
-    explicit COutputPipeline(COutputFile& output) : Pipeline("vellpdf output", nullptr), m_output(output)
+    COutputPipeline(COutputFile& output, bool bWhole)
+        : Pipeline("vellpdf output", nullptr), m_output(output), m_bWhole(bWhole)
     {
-        m_buffer.reserve(kBufferBytes);
+        if (!bWhole)
+            m_buffer.reserve(kBufferBytes);
     }
 
     void write(unsigned char const* pData, size_t nBytes) override
     {
-        if (m_buffer.size() + nBytes > kBufferBytes)
-            Flush();
-        if (nBytes >= kBufferBytes)
-            Check(m_output.Write(pData, nBytes));
-        else
+        if (m_nError)
+            return;
+        if (!m_bWhole && m_buffer.size() + nBytes > kBufferBytes && !Flush())
+            return;
+        if (!m_bWhole && nBytes >= kBufferBytes) {
+            m_nError = m_output.Write(pData, nBytes);
+            return;
+        }
+        try {
             m_buffer.insert(m_buffer.end(), pData, pData + nBytes);
+        } catch (const std::bad_alloc&) {
+            m_nError = ENOMEM;
+            m_bNoMemory = true;
+            std::vector<unsigned char>().swap(m_buffer);
+        }
     }
-    void finish() override { Flush(); }
+    void finish() override
+    {
+        if (!m_bWhole)
+            Flush();
+    }
 
-    struct WriteFailed {
-        int nError;
-    };
+    // After the writer: the rest of the bytes written, the whole output
+    // first reserved when it is kept whole. 0 or the first errno value.
+    int Complete()
+    {
+        if (m_bWhole && !m_nError) {
+            m_nError = m_output.Reserve(m_buffer.size());
+            if (!m_nError && !m_buffer.empty())
+                m_nError = m_output.Write(m_buffer.data(), m_buffer.size());
+            m_buffer.clear();
+        }
+        if (!m_bWhole)
+            Flush();
+        return m_nError;
+    }
+    // Whether the failure was that the bytes did not fit into memory.
+    bool OutOfMemory() const { return m_bNoMemory; }
 
 private:
     static constexpr std::size_t kBufferBytes = 256 * 1024;
 
-    void Flush()
+    bool Flush()
     {
-        if (!m_buffer.empty())
-            Check(m_output.Write(m_buffer.data(), m_buffer.size()));
+        if (!m_buffer.empty() && !m_nError)
+            m_nError = m_output.Write(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
-    }
-    static void Check(int nError)
-    {
-        if (nError)
-            throw WriteFailed{nError};
+        return m_nError == 0;
     }
 
     COutputFile& m_output;
+    const bool m_bWhole;
     std::vector<unsigned char> m_buffer;
+    int m_nError = 0;
+    bool m_bNoMemory = false;
 };
 
 bool Allows(int nPermission, unsigned nFlag)
@@ -72,7 +104,7 @@ void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const cha
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("vellpdf", reinterpret_cast<char const*>(pData), nBytes);
 
-    COutputPipeline pipeline(output);
+    COutputPipeline pipeline(output, output.WritesInPlace());
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&pipeline);
     // libharu's streams as they are: compressed only when asked.
@@ -83,10 +115,9 @@ void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const cha
     const bool bEdit = Allows(nPermission, HPDF_ENABLE_EDIT);
     writer.setR6EncryptionParameters(pszUserPassword, pszOwnerPassword, true, bCopy, bEditAll, bEdit, bEdit, bEditAll,
                                      Allows(nPermission, HPDF_ENABLE_PRINT) ? qpdf_r3p_full : qpdf_r3p_none, true);
-    try {
-        writer.write();
-        pipeline.finish();
-    } catch (const COutputPipeline::WriteFailed& failed) {
-        throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(failed.nError));
-    }
+    writer.write();
+    if (pipeline.OutOfMemory())
+        throw std::bad_alloc();
+    if (int nError = pipeline.Complete())
+        throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
 }
