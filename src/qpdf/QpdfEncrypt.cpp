@@ -7,6 +7,7 @@
 #include <hpdf.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -89,6 +90,46 @@ private:
     bool m_bNoMemory = false;
 };
 
+// The most bytes of an AES-256 password.
+const std::size_t kMaxAes256PasswordBytes = 127;
+
+// Whether the text is UTF-8: shortest forms only, no surrogates, nothing
+// beyond U+10FFFF.
+bool IsUtf8(const unsigned char* p)
+{
+    while (*p) {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            continue;
+        int nMore = 0;
+        unsigned char nLow = 0x80, nHigh = 0xBF;  // the bounds of the byte after the first
+        if (c >= 0xC2 && c <= 0xDF) {
+            nMore = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            nMore = 2;
+            if (c == 0xE0)
+                nLow = 0xA0;
+            else if (c == 0xED)
+                nHigh = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            nMore = 3;
+            if (c == 0xF0)
+                nLow = 0x90;
+            else if (c == 0xF4)
+                nHigh = 0x8F;
+        } else {
+            return false;
+        }
+        for (int i = 0; i < nMore; ++i, ++p) {
+            if (*p < nLow || *p > nHigh)
+                return false;
+            nLow = 0x80;
+            nHigh = 0xBF;
+        }
+    }
+    return true;
+}
+
 bool Allows(int nPermission, unsigned nFlag)
 {
     return nPermission == -1 || (static_cast<unsigned>(nPermission) & nFlag) != 0;
@@ -120,4 +161,15 @@ void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const cha
         throw std::bad_alloc();
     if (int nError = pipeline.Complete())
         throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
+}
+
+const char* QpdfAes256PasswordFault(const char* pszPassword)
+{
+    if (!pszPassword)
+        return nullptr;
+    if (std::strlen(pszPassword) > kMaxAes256PasswordBytes)
+        return "AES-256 password longer than 127 bytes";
+    if (!IsUtf8(reinterpret_cast<const unsigned char*>(pszPassword)))
+        return "AES-256 password is not UTF-8";
+    return nullptr;
 }

@@ -22,4 +22,10 @@ class COutputFile;
 void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const char* pszOwnerPassword,
                        const char* pszUserPassword, int nPermission, COutputFile& output);
 
+// Why readers would not open an AES-256 PDF with this password: null when
+// they would; "AES-256 password longer than 127 bytes" (libqpdf keeps 127,
+// readers take them all) or "AES-256 password is not UTF-8" (readers take
+// the password as UTF-8 text). The text never shows the password.
+const char* QpdfAes256PasswordFault(const char* pszPassword);
+
 #endif

@@ -56,8 +56,9 @@ public:
     // Write; 0 when it was not a libharu failure.
     uint32_t GetErrorNo() const { return m_nErrorNo; }
     uint32_t GetDetailNo() const { return m_nDetailNo; }
-    // Why the last Write failed, in a few English words, when an image file
-    // was the cause ("image larger than 67108864 bytes"); empty otherwise.
+    // Why the last Write failed, in a few English words, when an image or
+    // font file or an AES-256 password was the cause ("image larger than
+    // 67108864 bytes"); empty otherwise.
     const char* GetFailureReason() const { return m_szReason; }
 
     // A new item that has accepted strLine, owned by the caller; null when the
@@ -73,7 +74,9 @@ public:
     void SetOutputDescriptor(int fd) { m_nOutputDescriptor = fd; }
 
     // Options beyond the file writer's: compressed streams, and AES-256
-    // instead of RC4-128 when a password is given.
+    // instead of RC4-128 when a password is given. An AES-256 password of
+    // more than 127 bytes or one that is not UTF-8 fails the write
+    // (HPDF_ENCRYPT_INVALID_PASSWORD, and the reason).
     void SetCompression(bool bCompress) { m_bCompress = bCompress; }
     void SetAes256(bool bAes256) { m_bAes256 = bAes256; }
     // The size cap of image files and of their decoded pixels, in bytes; 0,

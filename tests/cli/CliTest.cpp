@@ -628,6 +628,18 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
               (std::vector<std::string>{"vellpdf: EVP020: " + kFatal + " (" + out + ")",
                                         "vellpdf: " + input + ": writing " + out +
                                             " fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD"}));
+    // An AES-256 password that readers would not take: the reason, not the
+    // password; the PDF written before stays.
+    const std::string cp932 = vtest::Cp932("パスワード-Kx9q");
+    vtest::WriteFile(dir.file("cp932.txt"), cp932 + "\n");
+    const std::string before = vtest::ReadFile(out);
+    results.push_back(Vellpdf({"render", input, "-o", out, "--owner-password-file", dir.file("cp932.txt")}));
+    EXPECT_EQ(results.back().status, 1);
+    EXPECT_EQ(SplitLines(results.back().err), (std::vector<std::string>{"vellpdf: EVP020: " + kFatal + " (" + out + ")",
+                                                                        "vellpdf: " + input + ": writing " + out +
+                                                                            " fails: AES-256 password is not UTF-8"}));
+    EXPECT_EQ(results.back().err.find(cp932), std::string::npos);
+    EXPECT_EQ(vtest::ReadFile(out), before);
     std::filesystem::create_directory(dir.file("tmp"));
     std::map<std::string, std::string> equalInTmp = equal;
     equalInTmp["TMPDIR"] = dir.file("tmp");
