@@ -172,7 +172,7 @@ TEST(OutputOptions, Aes256TakesOnlyPasswordsThatReadersOpenWith)
                     EXPECT_STREQ(result.pszCode, "EVP020") << what;
                     EXPECT_EQ(result.nErrorNo, 0x1011u) << what;
                     EXPECT_STREQ(result.szReason, pszFault) << what;
-                    EXPECT_EQ(vtest::ReadFile(path), "old") << what;
+                    EXPECT_TRUE(vtest::ReadFile(path) == "old") << what;
                     continue;
                 }
                 ASSERT_EQ(ok, 1) << what;
@@ -180,6 +180,50 @@ TEST(OutputOptions, Aes256TakesOnlyPasswordsThatReadersOpenWith)
                 EXPECT_EQ(vtest::PdfFile(path, c.password).page_count(), 3) << what;
                 EXPECT_EQ(vtest::PdfFile(path, c.password).encryption().R, nEncryption ? 6 : 3) << what;
             }
+        }
+    }
+}
+
+TEST(OutputOptions, Rc4RefusesPasswordsThatItsPaddingMakesEqual)
+{
+    // RC4 takes a password's first 32 bytes, padded to 32 with a fixed
+    // string: a user password equal to the owner's in that form would open
+    // the PDF as its owner. AES-256 tells such pairs apart.
+    const std::string k23(23, 'k'), k31(31, 'k'), k32(32, 'k');
+    const struct {
+        const char* pszName;
+        std::string owner, user;
+        bool bRc4Refuses;
+        bool bUtf8;  // AES-256 takes only UTF-8
+    } kCases[] = {
+        {"the same first 32 bytes", k32 + "-owner", k32 + "-user", true, true},
+        {"the user's 32 bytes begin the owner's", k32 + "-owner", k32, true, true},
+        {"the padding completes the user's", k23 + "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64", k23, true, false},
+        {"unlike in the 32nd byte", k31 + "o-same", k31 + "u-same", false, true},
+        {"the padding's first byte after the user's", "user(", "user", false, true},
+    };
+    vtest::TempDir dir;
+    const std::string path = dir.file("out.pdf");
+    CStringArray lines = Ledger();
+    for (const auto& c : kCases) {
+        for (int nEncryption : {VELLPDF_TOOLS_RC4_128, VELLPDF_TOOLS_AES_256}) {
+            if (nEncryption == VELLPDF_TOOLS_AES_256 && !c.bUtf8)
+                continue;
+            const std::string what = std::string(c.pszName) + (nEncryption ? ", AES-256" : ", RC4-128");
+            vtest::WriteFile(path, "old");
+            VellPDFToolsResult result;
+            int ok =
+                Write(path, lines, 0, nEncryption, VELLPDF_PERMISSION_PRINT, c.owner.c_str(), c.user.c_str(), &result);
+            if (c.bRc4Refuses && nEncryption == VELLPDF_TOOLS_RC4_128) {
+                EXPECT_EQ(ok, 0) << what;
+                EXPECT_STREQ(result.pszCode, "EVP020") << what;
+                EXPECT_EQ(result.nErrorNo, 0x1011u) << what;
+                EXPECT_TRUE(vtest::ReadFile(path) == "old") << what;
+                continue;
+            }
+            ASSERT_EQ(ok, 1) << what;
+            EXPECT_FALSE(vtest::PdfFile(path, c.user).encryption().owner_password) << what;
+            EXPECT_TRUE(vtest::PdfFile(path, c.owner).encryption().owner_password) << what;
         }
     }
 }
