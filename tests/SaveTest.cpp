@@ -758,6 +758,42 @@ TEST(Save, EveryEncryptionWritesInPlaceAndIntoTheCallersDescriptor)
     }
 }
 
+TEST(Save, AFolderThatCannotBeSyncedAfterTheRenameIsAWarning)
+{
+    // The new file is in place, complete and synced, when the sync of its
+    // folder fails: the write succeeds and says what may be lost.
+    struct FolderSyncFault {
+        FolderSyncFault() { COutputFile::s_nTestFolderSyncError = EIO; }
+        ~FolderSyncFault() { COutputFile::s_nTestFolderSyncError = 0; }
+    };
+    for (const Encryption& encryption : kEncryptions) {
+        for (bool bNamed : {false, true}) {
+            for (bool bExists : {false, true}) {
+                SaveSeams seams(bNamed);
+                vtest::TempDir dir;
+                const std::string path = dir.file("out.pdf");
+                if (bExists)
+                    vtest::WriteFile(path, "old");
+                VellPDFToolsResult result;
+                {
+                    FolderSyncFault fault;
+                    ASSERT_EQ(ToolsWrite(path, -1, OnePage(), encryption, result), 1)
+                        << encryption.pszName << ", named: " << bNamed << ", existing: " << bExists;
+                }
+                EXPECT_STREQ(result.pszCode, "");
+                EXPECT_STREQ(result.szReason,
+                             "written, but its folder could not be synced: Input/output error; the new name may not "
+                             "survive a crash");
+                EXPECT_TRUE(IsPdf(path, 1));
+                EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.pdf"});
+                // The next write has nothing to say.
+                ASSERT_EQ(ToolsWrite(path, -1, OnePage(), encryption, result), 1);
+                EXPECT_STREQ(result.szReason, "");
+            }
+        }
+    }
+}
+
 TEST(Save, PasswordsAndKeysAreWipedBeforeTheDocumentIsFreed)
 {
     HPdfDoc doc;

@@ -100,7 +100,11 @@ struct VellPDFToolsResult {
     // bytes", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG image:
     // ...", "unsupported BMP image: run-length encoded"; the same for a font
     // file (see bEmbedFonts) and an AES-256 password (see nEncryption).
-    // Empty otherwise.
+    // After a write that succeeded (nWritten 1: the PDF is there, complete),
+    // a warning when there is one: "written, but its folder could not be
+    // synced: Input/output error; the new name may not survive a crash" (the
+    // file replaced its old one, or got its name, but a crash of the system
+    // soon after may lose that). Empty otherwise.
     char szReason[192] = "";
 };
 

@@ -198,6 +198,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     m_nErrorNo = 0;
     m_nDetailNo = 0;
     m_szReason[0] = '\0';
+    m_szWarning[0] = '\0';
     m_nLineAtWork = -1;
 
     // Passwords that AES-256 cannot take fail the write before anything is
@@ -437,6 +438,13 @@ int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>
         throw;
     }
     doc.Save(output, nPermission, strOwnerPassword, strUserPassword);
+    if (int nError = output.FolderSyncError()) {
+        // The GNU strerror_r: returns the text, which may not be in szBuffer.
+        char szBuffer[128];
+        const char* pszText = ::strerror_r(nError, szBuffer, sizeof szBuffer);
+        std::snprintf(m_szWarning, sizeof m_szWarning,
+                      "written, but its folder could not be synced: %s; the new name may not survive a crash", pszText);
+    }
     return 1;
 }
 

@@ -60,6 +60,10 @@ public:
     // font file or an AES-256 password was the cause ("image larger than
     // 67108864 bytes"); empty otherwise.
     const char* GetFailureReason() const { return m_szReason; }
+    // What the last Write that succeeded has to say, in a few English words
+    // ("written, but its folder could not be synced: ..."); empty when
+    // nothing, and after a failure.
+    const char* GetWarning() const { return m_szWarning; }
 
     // A new item that has accepted strLine, owned by the caller; null when the
     // line names no record or the item refuses it.
@@ -141,6 +145,7 @@ private:
     // The fonts of the write under way when they are embedded.
     std::unique_ptr<CFontEmbedder> m_pEmbedder;
     char m_szReason[192] = "";
+    char m_szWarning[192] = "";
     RecordFault m_lastFault = RecordFault::None;
     // The line whose item is being created or added while the lines are
     // read; -1 otherwise.

@@ -1060,6 +1060,26 @@ TEST_F(CliTest, MinusOWritesThePdfToStandardOutput)
     }
 }
 
+TEST_F(CliTest, AFolderThatCannotBeSyncedAfterTheWriteIsAWarning)
+{
+    // Only the sync of the folder after the rename fails: the PDF is there
+    // and complete, so the command says so, warns, and exits 0.
+    std::string input = Input("in.tsv", kTwoPages);
+    std::string out = dir.file("out.pdf");
+    vtest::WriteFile(out, "old");
+    // The sanitizers' runtime must otherwise come first in the process.
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    std::string asan = std::string(pszAsan ? pszAsan : "") + ":verify_asan_link_order=0";
+    Result r =
+        Vellpdf({"render", input, "-o", out}, {{"LD_PRELOAD", VELLPDF_FAIL_FOLDER_SYNC}, {"ASAN_OPTIONS", asan}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out + "\n");
+    EXPECT_EQ(SplitLines(r.err), std::vector<std::string>{"vellpdf: warning: " + out +
+                                                          ": written, but its folder could not be synced: "
+                                                          "Input/output error; the new name may not survive a crash"});
+    EXPECT_EQ(OpenPdf(out).page_count(), 2);
+}
+
 TEST_F(CliTest, AFailedWriteToStandardOutputExitsWithOne)
 {
     std::string input = Input("in.tsv", kTwoPages);
