@@ -91,6 +91,8 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     if (result.nWritten) {
         if (strOutput != "-")
             report.strOut = strOutput + "\n";
+        if (result.szReason[0])
+            report.strErr += "vellpdf: warning: " + OutputDisplayName(strOutput) + ": " + result.szReason + "\n";
         return report;
     }
     report.bOk = false;

@@ -132,6 +132,102 @@ TEST(OutputOptions, Aes256RefusesThePairsLibharuRefuses)
     EXPECT_FALSE(vtest::FileExists(dir.file("x.pdf")));
 }
 
+TEST(OutputOptions, Aes256TakesOnlyPasswordsThatReadersOpenWith)
+{
+    // Readers take an AES-256 password as UTF-8 text of at most 127 bytes.
+    // Any other fails the write before the output is touched, with the
+    // reason (never the password); RC4 takes the bytes as they are.
+    const char* const kTooLong = "AES-256 password longer than 127 bytes";
+    const char* const kNotUtf8 = "AES-256 password is not UTF-8";
+    const struct {
+        const char* pszName;
+        std::string password;
+        const char* pszAesFault;  // null: AES-256 takes it
+    } kCases[] = {
+        {"127 bytes", std::string(127, 'p'), nullptr},
+        {"128 bytes", std::string(128, 'p'), kTooLong},
+        {"UTF-8 Japanese", "パスワード", nullptr},
+        {"UTF-8 of four bytes", "pass\xF0\x9F\x94\x91word", nullptr},
+        {"CP932 Japanese", vtest::Cp932("パスワード"), kNotUtf8},
+        {"a cut sequence", "pass\xE3\x83", kNotUtf8},
+        {"an overlong form", "pass\xC0\xAFword", kNotUtf8},
+        {"a surrogate", "pass\xED\xA0\x80word", kNotUtf8},
+        {"beyond U+10FFFF", "pass\xF4\x90\x80\x80word", kNotUtf8},
+    };
+    vtest::TempDir dir;
+    const std::string path = dir.file("out.pdf");
+    CStringArray lines = Ledger();
+    for (const auto& c : kCases) {
+        for (int nEncryption : {VELLPDF_TOOLS_AES_256, VELLPDF_TOOLS_RC4_128}) {
+            for (bool bAsOwner : {true, false}) {
+                const std::string what = std::string(c.pszName) + (nEncryption ? ", AES-256" : ", RC4-128") +
+                                         (bAsOwner ? ", owner" : ", user");
+                vtest::WriteFile(path, "old");
+                VellPDFToolsResult result;
+                int ok = Write(path, lines, 0, nEncryption, VELLPDF_PERMISSION_DEFAULT,
+                               bAsOwner ? c.password.c_str() : "owner", bAsOwner ? "" : c.password.c_str(), &result);
+                const char* pszFault = nEncryption == VELLPDF_TOOLS_AES_256 ? c.pszAesFault : nullptr;
+                if (pszFault) {
+                    EXPECT_EQ(ok, 0) << what;
+                    EXPECT_STREQ(result.pszCode, "EVP020") << what;
+                    EXPECT_EQ(result.nErrorNo, 0x1011u) << what;
+                    EXPECT_STREQ(result.szReason, pszFault) << what;
+                    EXPECT_TRUE(vtest::ReadFile(path) == "old") << what;
+                    continue;
+                }
+                ASSERT_EQ(ok, 1) << what;
+                EXPECT_STREQ(result.szReason, "") << what;
+                EXPECT_EQ(vtest::PdfFile(path, c.password).page_count(), 3) << what;
+                EXPECT_EQ(vtest::PdfFile(path, c.password).encryption().R, nEncryption ? 6 : 3) << what;
+            }
+        }
+    }
+}
+
+TEST(OutputOptions, Rc4RefusesPasswordsThatItsPaddingMakesEqual)
+{
+    // RC4 takes a password's first 32 bytes, padded to 32 with a fixed
+    // string: a user password equal to the owner's in that form would open
+    // the PDF as its owner. AES-256 tells such pairs apart.
+    const std::string k23(23, 'k'), k31(31, 'k'), k32(32, 'k');
+    const struct {
+        const char* pszName;
+        std::string owner, user;
+        bool bRc4Refuses;
+        bool bUtf8;  // AES-256 takes only UTF-8
+    } kCases[] = {
+        {"the same first 32 bytes", k32 + "-owner", k32 + "-user", true, true},
+        {"the user's 32 bytes begin the owner's", k32 + "-owner", k32, true, true},
+        {"the padding completes the user's", k23 + "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64", k23, true, false},
+        {"unlike in the 32nd byte", k31 + "o-same", k31 + "u-same", false, true},
+        {"the padding's first byte after the user's", "user(", "user", false, true},
+    };
+    vtest::TempDir dir;
+    const std::string path = dir.file("out.pdf");
+    CStringArray lines = Ledger();
+    for (const auto& c : kCases) {
+        for (int nEncryption : {VELLPDF_TOOLS_RC4_128, VELLPDF_TOOLS_AES_256}) {
+            if (nEncryption == VELLPDF_TOOLS_AES_256 && !c.bUtf8)
+                continue;
+            const std::string what = std::string(c.pszName) + (nEncryption ? ", AES-256" : ", RC4-128");
+            vtest::WriteFile(path, "old");
+            VellPDFToolsResult result;
+            int ok =
+                Write(path, lines, 0, nEncryption, VELLPDF_PERMISSION_PRINT, c.owner.c_str(), c.user.c_str(), &result);
+            if (c.bRc4Refuses && nEncryption == VELLPDF_TOOLS_RC4_128) {
+                EXPECT_EQ(ok, 0) << what;
+                EXPECT_STREQ(result.pszCode, "EVP020") << what;
+                EXPECT_EQ(result.nErrorNo, 0x1011u) << what;
+                EXPECT_TRUE(vtest::ReadFile(path) == "old") << what;
+                continue;
+            }
+            ASSERT_EQ(ok, 1) << what;
+            EXPECT_FALSE(vtest::PdfFile(path, c.user).encryption().owner_password) << what;
+            EXPECT_TRUE(vtest::PdfFile(path, c.owner).encryption().owner_password) << what;
+        }
+    }
+}
+
 // The bytes on disk before the commit, as the save's hook sees them.
 std::string g_strFolder;
 std::vector<std::string> g_onDisk;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <vellpdf/VellPDFTools.h>
 
 #include "PdfFile.h"
 #include "RenderFixture.h"
@@ -117,6 +120,45 @@ struct SaveSeams {
         COutputFile::s_pfnTestHook = nullptr;
     }
 };
+
+// Plain, and the two ways a password encrypts the PDF.
+struct Encryption {
+    const char* pszName;
+    const char* pszOwner;
+    int nEncryption;
+};
+const Encryption kEncryptions[] = {
+    {"plain", "", VELLPDF_TOOLS_RC4_128},
+    {"RC4-128", "owner", VELLPDF_TOOLS_RC4_128},
+    {"AES-256", "owner", VELLPDF_TOOLS_AES_256},
+};
+
+// A write through the tools interface into path, or into descriptor fd
+// when it is 0 or more.
+int ToolsWrite(const std::string& path, int fd, const CStringArray& lines, const Encryption& encryption,
+               VellPDFToolsResult& result)
+{
+    VellPDFToolsOptions options;
+    options.nOutputDescriptor = fd;
+    options.nEncryption = encryption.nEncryption;
+    return VellPDFToolsWriteEx(0, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, encryption.pszOwner, "", nullptr,
+                               &options, &result);
+}
+
+// A write that failed as one that could not write its output.
+bool FailedWithErrno(const VellPDFToolsResult& result, int nErrno)
+{
+    return !result.nWritten && std::string(result.pszCode) == "EVP020" && result.nErrorNo == HPDF_FILE_IO_ERROR &&
+           result.nDetailNo == static_cast<unsigned long>(nErrno);
+}
+
+// In a child: a mount namespace of its own, and in it a file system of
+// type pszType mounted at dir. False when that cannot be (it needs root).
+bool MountPrivately(const char* pszType, const std::string& dir, const char* pszOptions)
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(pszType, dir.c_str(), pszType, 0, pszOptions) == 0;
+}
 
 // What the hooks below look at and record.
 std::string g_strHookDir;
@@ -399,40 +441,150 @@ TEST(Save, FileSizeLimitKeepsTheOldFileAndRemovesTheTemporary)
 
 TEST(Save, FullFileSystemFailsAndKeepsTheOldFile)
 {
-    // A small tmpfs of our own, in a mount namespace of the child's own, with
-    // three blocks left: the PDF does not fit.
+    // A small tmpfs of our own with three blocks left: the PDF does not fit.
+    // A file with a second name (a hard link) is written in place, so its
+    // space must be reserved before its old content changes.
     vtest::TempDir dir;
     CStringArray lines = ManyPages();
     std::string mnt = dir.file("mnt");
     ASSERT_EQ(mkdir(mnt.c_str(), 0700), 0);
     for (bool bHardLink : {false, true}) {
-        int status = InChild([&] {
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
-                return kSkip;
-            std::string path = mnt + "/out.pdf";
-            vtest::WriteFile(path, "old content");
-            if (bHardLink && link(path.c_str(), (mnt + "/other.pdf").c_str()) != 0)
-                return 2;
-            struct statvfs vfs;
-            if (statvfs(mnt.c_str(), &vfs) != 0 || vfs.f_bavail < 4)
-                return 3;
-            vtest::WriteFile(mnt + "/filler", std::string((vfs.f_bavail - 3) * vfs.f_bsize, 'x'));
-            CPDFWriter writer;
-            int ok = Write(path, lines, &writer);
-            if (ok != 0 || writer.GetError() != 0 || writer.GetErrorNo() != HPDF_FILE_IO_ERROR)
-                return 4;
-            if (vtest::ReadFile(path) != "old content")
-                return 5;
-            std::vector<std::string> expected{"filler", "out.pdf"};
-            if (bHardLink)
-                expected.insert(expected.begin() + 1, "other.pdf");
-            return Entries(mnt) == expected ? 0 : 6;
-        });
-        if (status == kSkip)
-            GTEST_SKIP() << "mounting a tmpfs needs root and mount namespaces";
-        EXPECT_EQ(status, 0) << "hard link: " << bHardLink;
+        for (const Encryption& encryption : kEncryptions) {
+            int status = InChild([&] {
+                if (!MountPrivately("tmpfs", mnt, "size=256k"))
+                    return kSkip;
+                std::string path = mnt + "/out.pdf";
+                vtest::WriteFile(path, "old content");
+                if (bHardLink && link(path.c_str(), (mnt + "/other.pdf").c_str()) != 0)
+                    return 2;
+                struct statvfs vfs;
+                if (statvfs(mnt.c_str(), &vfs) != 0 || vfs.f_bavail < 4)
+                    return 3;
+                vtest::WriteFile(mnt + "/filler", std::string((vfs.f_bavail - 3) * vfs.f_bsize, 'x'));
+                VellPDFToolsResult result;
+                if (ToolsWrite(path, -1, lines, encryption, result) != 0)
+                    return 4;
+                if (!FailedWithErrno(result, ENOSPC))
+                    return 5;
+                if (vtest::ReadFile(path) != "old content")
+                    return 6;
+                std::vector<std::string> expected{"filler", "out.pdf"};
+                if (bHardLink)
+                    expected.insert(expected.begin() + 1, "other.pdf");
+                return Entries(mnt) == expected ? 0 : 7;
+            });
+            if (status == kSkip)
+                GTEST_SKIP() << "mounting a tmpfs needs root and mount namespaces";
+            EXPECT_EQ(status, 0) << encryption.pszName << ", hard link: " << bHardLink;
+        }
     }
+}
+
+// The faults of writing, each made in a child process in folder dir: the
+// output becomes the path or (fd >= 0) the descriptor set here. 0 when the
+// fault is made, kSkip when it cannot be made here.
+struct WriteFault {
+    const char* pszName;
+    int nErrno;
+    int (*pfnMake)(const std::string& dir, std::string& path, int& fd);
+};
+
+int MakeFullDevice(const std::string& dir, std::string& path, int&)
+{
+    // A node of our own for the full device: every write fails with ENOSPC.
+    path = dir + "/full";
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? 0 : kSkip;
+}
+
+int MakeReaderGone(const std::string&, std::string&, int& fd)
+{
+    int pipes[2];
+    if (pipe(pipes) != 0)
+        return 2;
+    close(pipes[0]);
+    fd = pipes[1];
+    return 0;
+}
+
+int MakeFileSizeLimit(const std::string& dir, std::string& path, int&)
+{
+    // Writes beyond the limit fail with EFBIG, as on a full disk.
+    path = dir + "/out.pdf";
+    vtest::WriteFile(path, "old content");
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {4096, 4096};
+    return setrlimit(RLIMIT_FSIZE, &rl) == 0 ? 0 : 2;
+}
+
+int MakeHungUpTerminal(const std::string& dir, std::string&, int& fd)
+{
+    // A terminal of a devpts of the child's own, its master side closed:
+    // the terminal is hung up, and every write to it fails with EIO.
+    std::string pts = dir + "/pts";
+    if (mkdir(pts.c_str(), 0700) != 0)
+        return 2;
+    if (!MountPrivately("devpts", pts, "newinstance,ptmxmode=0600"))
+        return kSkip;
+    int master = open((pts + "/ptmx").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int nUnlock = 0;
+    if (master < 0 || ioctl(master, TIOCSPTLCK, &nUnlock) != 0)
+        return kSkip;
+    fd = ioctl(master, TIOCGPTPEER, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    close(master);
+    return fd >= 0 ? 0 : kSkip;
+}
+
+int MakeClosedDescriptor(const std::string&, std::string&, int& fd)
+{
+    // A number far above those in use, so that nothing the write opens
+    // gets it.
+    fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 900);
+    return fd >= 0 && close(fd) == 0 ? 0 : 2;
+}
+
+TEST(Save, WriteFaultsFailTheWriteInEveryEncryption)
+{
+    // Each fault fails the write as EVP020 with libharu's I/O error and the
+    // errno value, plain, with RC4 and with AES-256: the process lives, no
+    // temporary file is left and an old file keeps its content.
+    const WriteFault kFaults[] = {
+        {"full device", ENOSPC, &MakeFullDevice},
+        {"reader gone", EPIPE, &MakeReaderGone},
+        {"file size limit", EFBIG, &MakeFileSizeLimit},
+        {"I/O error", EIO, &MakeHungUpTerminal},
+        {"closed descriptor", EBADF, &MakeClosedDescriptor},
+    };
+    CStringArray lines = ManyPages();
+    std::string strSkipped;
+    for (const WriteFault& fault : kFaults) {
+        for (const Encryption& encryption : kEncryptions) {
+            vtest::TempDir dir;
+            int status = InChild([&] {
+                std::string path = dir.file("unused.pdf");
+                int fd = -1;
+                if (int nMade = fault.pfnMake(dir.path(), path, fd))
+                    return nMade;
+                struct stat st;
+                const bool bOldFile = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+                const std::string strOld = bOldFile ? vtest::ReadFile(path) : "";
+                const std::vector<std::string> entries = Entries(dir.path());
+                VellPDFToolsResult result;
+                if (ToolsWrite(path, fd, lines, encryption, result) != 0)
+                    return 3;
+                if (!FailedWithErrno(result, fault.nErrno))
+                    return 4;
+                if (bOldFile && vtest::ReadFile(path) != strOld)
+                    return 5;
+                return Entries(dir.path()) == entries ? 0 : 6;
+            });
+            if (status == kSkip)
+                strSkipped += std::string(" ") + fault.pszName + " (" + encryption.pszName + ")";
+            else
+                EXPECT_EQ(status, 0) << fault.pszName << ", " << encryption.pszName;
+        }
+    }
+    if (!strSkipped.empty())
+        GTEST_SKIP() << "faults that need root:" << strSkipped;
 }
 
 TEST(Save, KernelRefusesASymlinkPlantedInAStickyFolder)
@@ -577,6 +729,69 @@ TEST(Save, WritesDevicesInPlaceAndIntoTheCallersDescriptor)
     ASSERT_EQ(lstat(node.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"null", "received.pdf"}));
+}
+
+TEST(Save, EveryEncryptionWritesInPlaceAndIntoTheCallersDescriptor)
+{
+    // Made whole in memory first, then written: a file with two names, and
+    // a pipe of the caller's.
+    CStringArray lines = ManyPages();
+    for (const Encryption& encryption : kEncryptions) {
+        vtest::TempDir dir;
+        vtest::WriteFile(dir.file("first.pdf"), "old");
+        ASSERT_EQ(link(dir.file("first.pdf").c_str(), dir.file("second.pdf").c_str()), 0);
+        VellPDFToolsResult result;
+        ASSERT_EQ(ToolsWrite(dir.file("first.pdf"), -1, lines, encryption, result), 1) << encryption.pszName;
+        EXPECT_TRUE(IsPdf(dir.file("second.pdf"), 200)) << encryption.pszName;
+
+        int pipes[2];
+        ASSERT_EQ(pipe(pipes), 0);
+        std::string received;
+        std::thread reader([&] { received = Drain(pipes[0]); });
+        int ok = ToolsWrite("(standard output)", pipes[1], lines, encryption, result);
+        close(pipes[1]);
+        reader.join();
+        ASSERT_EQ(ok, 1) << encryption.pszName;
+        vtest::WriteFile(dir.file("received.pdf"), received);
+        EXPECT_TRUE(IsPdf(dir.file("received.pdf"), 200)) << encryption.pszName;
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"first.pdf", "received.pdf", "second.pdf"}));
+    }
+}
+
+TEST(Save, AFolderThatCannotBeSyncedAfterTheRenameIsAWarning)
+{
+    // The new file is in place, complete and synced, when the sync of its
+    // folder fails: the write succeeds and says what may be lost.
+    struct FolderSyncFault {
+        FolderSyncFault() { COutputFile::s_nTestFolderSyncError = EIO; }
+        ~FolderSyncFault() { COutputFile::s_nTestFolderSyncError = 0; }
+    };
+    for (const Encryption& encryption : kEncryptions) {
+        for (bool bNamed : {false, true}) {
+            for (bool bExists : {false, true}) {
+                SaveSeams seams(bNamed);
+                vtest::TempDir dir;
+                const std::string path = dir.file("out.pdf");
+                if (bExists)
+                    vtest::WriteFile(path, "old");
+                VellPDFToolsResult result;
+                {
+                    FolderSyncFault fault;
+                    ASSERT_EQ(ToolsWrite(path, -1, OnePage(), encryption, result), 1)
+                        << encryption.pszName << ", named: " << bNamed << ", existing: " << bExists;
+                }
+                EXPECT_STREQ(result.pszCode, "");
+                EXPECT_STREQ(result.szReason,
+                             "written, but its folder could not be synced: Input/output error; the new name may not "
+                             "survive a crash");
+                EXPECT_TRUE(IsPdf(path, 1));
+                EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.pdf"});
+                // The next write has nothing to say.
+                ASSERT_EQ(ToolsWrite(path, -1, OnePage(), encryption, result), 1);
+                EXPECT_STREQ(result.szReason, "");
+            }
+        }
+    }
 }
 
 TEST(Save, PasswordsAndKeysAreWipedBeforeTheDocumentIsFreed)

@@ -49,7 +49,11 @@ struct VellPDFToolsOptions {
     // With a password: VELLPDF_TOOLS_RC4_128 encrypts as the file writer
     // does (libharu, RC4 with 128-bit keys, revision 3);
     // VELLPDF_TOOLS_AES_256 with AES-256 (revision 6), the same passwords and
-    // permissions, full-quality printing where printing is allowed.
+    // permissions, full-quality printing where printing is allowed. An
+    // AES-256 password must be UTF-8 text of at most 127 bytes, as readers
+    // take it: another fails the write before the output is touched
+    // ("EVP020", HPDF_ENCRYPT_INVALID_PASSWORD, szReason "AES-256 password
+    // longer than 127 bytes" or "AES-256 password is not UTF-8").
     int nEncryption = 0;
     // The most bytes an image file named by a ◆BMPImage record may have, and
     // the most its decoded pixels may take (PNG and BMP: colour and alpha
@@ -99,8 +103,13 @@ struct VellPDFToolsResult {
     // directory", "image is not a regular file", "image larger than 67108864
     // bytes", "images of the document larger than 268435456 bytes in all:
     // logo.png", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG
-    // image: ...", "unsupported BMP image: run-length encoded". Empty
-    // otherwise.
+    // image: ...", "unsupported BMP image: run-length encoded"; the same for
+    // a font file (see bEmbedFonts) and an AES-256 password (see
+    // nEncryption). After a write that succeeded (nWritten 1: the PDF is
+    // there, complete), a warning when there is one: "written, but its folder
+    // could not be synced: Input/output error; the new name may not survive a
+    // crash" (the file replaced its old one, or got its name, but a crash of
+    // the system soon after may lose that). Empty otherwise.
     char szReason[192] = "";
 };
 

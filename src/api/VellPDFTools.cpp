@@ -123,6 +123,8 @@ int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, 
         result.nDetailNo = writer.GetDetailNo();
         result.nFailedLineIndex = observer.GetFailedLine();
         std::snprintf(result.szReason, sizeof result.szReason, "%s", writer.GetFailureReason());
+    } else {
+        std::snprintf(result.szReason, sizeof result.szReason, "%s", writer.GetWarning());
     }
     if (pResult)
         *pResult = result;

@@ -18,6 +18,7 @@
 
 void (*COutputFile::s_pfnTestHook)(const char*) = nullptr;
 bool COutputFile::s_bTestNamedTemporary = false;
+int COutputFile::s_nTestFolderSyncError = 0;
 
 namespace {
 
@@ -192,6 +193,7 @@ int COutputFile::Begin()
 {
     Abort();
     m_nWritten = 0;
+    m_nFolderSyncError = 0;
     if (m_nBorrowed >= 0) {
         m_mode = Mode::Descriptor;
         return 0;
@@ -451,9 +453,12 @@ int COutputFile::Commit()
     m_temporary.Reset();
     m_bAnonymous = false;
     m_mode = Mode::None;
-    // The new name is in place; make it last.
-    if (m_bFolderSyncable && ::fsync(m_folder.Get()) != 0 && errno != EINVAL)
-        return errno;
+    // The new name is in place; make it last. The file is complete under it
+    // whatever happens here.
+    if (m_bFolderSyncable && s_nTestFolderSyncError)
+        m_nFolderSyncError = s_nTestFolderSyncError;
+    else if (m_bFolderSyncable && ::fsync(m_folder.Get()) != 0 && errno != EINVAL)
+        m_nFolderSyncError = errno;
     return 0;
 }
 

@@ -11,7 +11,9 @@
 //   (mode 0600, an unpredictable name, O_TMPFILE where the file system has
 //   it), which Commit gives the final mode and owner, syncs, and renames
 //   over the output; the folder is synced after the rename. An existing
-//   output keeps its content until then.
+//   output keeps its content until then. A failure of that last sync fails
+//   nothing (the new file is complete under its name by then): Commit
+//   succeeds, and FolderSyncError tells it.
 // - in place: when replacing is not what the caller could do or would want:
 //   the output is not a regular file (a FIFO, a device), the name is a
 //   symbolic link or another name of the file (hard links), the folder
@@ -71,6 +73,10 @@ public:
     // Finishes the output: syncs it, gives a replacement its mode and owner
     // and renames it over the output, syncs the folder. 0 or the errno.
     int Commit();
+    // After a Commit that succeeded: the errno value of the folder's sync
+    // after the rename when it failed (the new file is there, complete and
+    // synced, but its name may not survive a crash), else 0.
+    int FolderSyncError() const { return m_nFolderSyncError; }
     // Gives a replacement up: the temporary file is removed, the output
     // stays as it was.
     void Abort();
@@ -86,6 +92,9 @@ public:
     // Test seam: true makes every temporary file a named one, as on file
     // systems without O_TMPFILE.
     static bool s_bTestNamedTemporary;
+    // Test seam: when not 0, the folder's sync after the rename fails with
+    // this errno value.
+    static int s_nTestFolderSyncError;
 
 private:
     enum class Mode { None, Replace, InPlace, Descriptor };
@@ -103,6 +112,7 @@ private:
     bool m_bExists = false;
     CFileDescriptor m_folder;
     bool m_bFolderSyncable = false;
+    int m_nFolderSyncError = 0;
     CFileDescriptor m_temporary;
     bool m_bAnonymous = false;  // O_TMPFILE: no name until Commit
     std::string m_strTempName;  // the temporary's name while it has one

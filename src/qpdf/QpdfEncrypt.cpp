@@ -6,6 +6,9 @@
 
 #include <hpdf.h>
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "hpdf/HPdfException.h"
@@ -14,48 +17,118 @@
 namespace {
 
 // libqpdf's output, gathered into large writes (it writes token by token)
-// and handed to the output file; the first failure stops the writer by an
-// exception that carries the errno value.
+// and handed to the output file; or, for an output written in place, kept
+// whole until libqpdf is done. libqpdf finishes its pipelines in
+// destructors too, so nothing here throws: the first failure is kept, the
+// bytes after it are dropped, and the caller reports it once the writer has
+// returned (Complete).
 class COutputPipeline : public Pipeline {
 public:
-    explicit COutputPipeline(COutputFile& output) : Pipeline("vellpdf output", nullptr), m_output(output)
+    COutputPipeline(COutputFile& output, bool bWhole)
+        : Pipeline("vellpdf output", nullptr), m_output(output), m_bWhole(bWhole)
     {
-        m_buffer.reserve(kBufferBytes);
+        if (!bWhole)
+            m_buffer.reserve(kBufferBytes);
     }
 
     void write(unsigned char const* pData, size_t nBytes) override
     {
-        if (m_buffer.size() + nBytes > kBufferBytes)
-            Flush();
-        if (nBytes >= kBufferBytes)
-            Check(m_output.Write(pData, nBytes));
-        else
+        if (m_nError)
+            return;
+        if (!m_bWhole && m_buffer.size() + nBytes > kBufferBytes && !Flush())
+            return;
+        if (!m_bWhole && nBytes >= kBufferBytes) {
+            m_nError = m_output.Write(pData, nBytes);
+            return;
+        }
+        try {
             m_buffer.insert(m_buffer.end(), pData, pData + nBytes);
+        } catch (const std::bad_alloc&) {
+            m_nError = ENOMEM;
+            m_bNoMemory = true;
+            std::vector<unsigned char>().swap(m_buffer);
+        }
     }
-    void finish() override { Flush(); }
+    void finish() override
+    {
+        if (!m_bWhole)
+            Flush();
+    }
 
-    struct WriteFailed {
-        int nError;
-    };
+    // After the writer: the rest of the bytes written, the whole output
+    // first reserved when it is kept whole. 0 or the first errno value.
+    int Complete()
+    {
+        if (m_bWhole && !m_nError) {
+            m_nError = m_output.Reserve(m_buffer.size());
+            if (!m_nError && !m_buffer.empty())
+                m_nError = m_output.Write(m_buffer.data(), m_buffer.size());
+            m_buffer.clear();
+        }
+        if (!m_bWhole)
+            Flush();
+        return m_nError;
+    }
+    // Whether the failure was that the bytes did not fit into memory.
+    bool OutOfMemory() const { return m_bNoMemory; }
 
 private:
     static constexpr std::size_t kBufferBytes = 256 * 1024;
 
-    void Flush()
+    bool Flush()
     {
-        if (!m_buffer.empty())
-            Check(m_output.Write(m_buffer.data(), m_buffer.size()));
+        if (!m_buffer.empty() && !m_nError)
+            m_nError = m_output.Write(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
-    }
-    static void Check(int nError)
-    {
-        if (nError)
-            throw WriteFailed{nError};
+        return m_nError == 0;
     }
 
     COutputFile& m_output;
+    const bool m_bWhole;
     std::vector<unsigned char> m_buffer;
+    int m_nError = 0;
+    bool m_bNoMemory = false;
 };
+
+// The most bytes of an AES-256 password.
+const std::size_t kMaxAes256PasswordBytes = 127;
+
+// Whether the text is UTF-8: shortest forms only, no surrogates, nothing
+// beyond U+10FFFF.
+bool IsUtf8(const unsigned char* p)
+{
+    while (*p) {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            continue;
+        int nMore = 0;
+        unsigned char nLow = 0x80, nHigh = 0xBF;  // the bounds of the byte after the first
+        if (c >= 0xC2 && c <= 0xDF) {
+            nMore = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            nMore = 2;
+            if (c == 0xE0)
+                nLow = 0xA0;
+            else if (c == 0xED)
+                nHigh = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            nMore = 3;
+            if (c == 0xF0)
+                nLow = 0x90;
+            else if (c == 0xF4)
+                nHigh = 0x8F;
+        } else {
+            return false;
+        }
+        for (int i = 0; i < nMore; ++i, ++p) {
+            if (*p < nLow || *p > nHigh)
+                return false;
+            nLow = 0x80;
+            nHigh = 0xBF;
+        }
+    }
+    return true;
+}
 
 bool Allows(int nPermission, unsigned nFlag)
 {
@@ -72,7 +145,7 @@ void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const cha
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("vellpdf", reinterpret_cast<char const*>(pData), nBytes);
 
-    COutputPipeline pipeline(output);
+    COutputPipeline pipeline(output, output.WritesInPlace());
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&pipeline);
     // libharu's streams as they are: compressed only when asked.
@@ -83,10 +156,20 @@ void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const cha
     const bool bEdit = Allows(nPermission, HPDF_ENABLE_EDIT);
     writer.setR6EncryptionParameters(pszUserPassword, pszOwnerPassword, true, bCopy, bEditAll, bEdit, bEdit, bEditAll,
                                      Allows(nPermission, HPDF_ENABLE_PRINT) ? qpdf_r3p_full : qpdf_r3p_none, true);
-    try {
-        writer.write();
-        pipeline.finish();
-    } catch (const COutputPipeline::WriteFailed& failed) {
-        throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(failed.nError));
-    }
+    writer.write();
+    if (pipeline.OutOfMemory())
+        throw std::bad_alloc();
+    if (int nError = pipeline.Complete())
+        throw new HPdfException(HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
+}
+
+const char* QpdfAes256PasswordFault(const char* pszPassword)
+{
+    if (!pszPassword)
+        return nullptr;
+    if (std::strlen(pszPassword) > kMaxAes256PasswordBytes)
+        return "AES-256 password longer than 127 bytes";
+    if (!IsUtf8(reinterpret_cast<const unsigned char*>(pszPassword)))
+        return "AES-256 password is not UTF-8";
+    return nullptr;
 }

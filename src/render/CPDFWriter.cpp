@@ -12,6 +12,7 @@
 #include "hpdf/HPdfException.h"
 #include "platform/COutputFile.h"
 #include "platform/CReasonException.h"
+#include "qpdf/QpdfEncrypt.h"
 #include "render/CFieldScanner.h"
 #include "render/CFontEmbedder.h"
 #include "render/CPdfItemBox.h"
@@ -136,6 +137,14 @@ bool ReadInto(T& item, std::string_view record, RecordFault& fault)
     return false;
 }
 
+// Why one of the passwords cannot encrypt with AES-256 so that readers open
+// the PDF with it; null when both can.
+const char* Aes256PasswordFault(const CString& strOwnerPassword, const CString& strUserPassword)
+{
+    const char* pszFault = QpdfAes256PasswordFault(strOwnerPassword.GetString());
+    return pszFault ? pszFault : QpdfAes256PasswordFault(strUserPassword.GetString());
+}
+
 // Pages one array of libharu's page tree holds.
 const INT_PTR kPagesInOneArray = 32767;
 // Pages per node of the page tree for longer documents.
@@ -189,7 +198,19 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     m_nErrorNo = 0;
     m_nDetailNo = 0;
     m_szReason[0] = '\0';
+    m_szWarning[0] = '\0';
     m_nLineAtWork = -1;
+
+    // Passwords that AES-256 cannot take fail the write before anything is
+    // read or opened, as libharu's refused passwords do (its error number).
+    const bool bAes256 = m_bAes256 && (!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty());
+    if (const char* pszFault = bAes256 ? Aes256PasswordFault(strOwnerPassword, strUserPassword) : nullptr) {
+        m_nErrorNo = HPDF_ENCRYPT_INVALID_PASSWORD;
+        std::snprintf(m_szReason, sizeof m_szReason, "%s", pszFault);
+        if (m_pObserver)
+            m_pObserver->OnWriteFailed(-1, m_nErrorNo, 0);
+        return 0;
+    }
 
     std::unique_ptr<CPdfItemDoc> pDoc;
     try {
@@ -417,6 +438,13 @@ int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>
         throw;
     }
     doc.Save(output, nPermission, strOwnerPassword, strUserPassword);
+    if (int nError = output.FolderSyncError()) {
+        // The GNU strerror_r: returns the text, which may not be in szBuffer.
+        char szBuffer[128];
+        const char* pszText = ::strerror_r(nError, szBuffer, sizeof szBuffer);
+        std::snprintf(m_szWarning, sizeof m_szWarning,
+                      "written, but its folder could not be synced: %s; the new name may not survive a crash", pszText);
+    }
     return 1;
 }
 

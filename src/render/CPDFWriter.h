@@ -56,9 +56,14 @@ public:
     // Write; 0 when it was not a libharu failure.
     uint32_t GetErrorNo() const { return m_nErrorNo; }
     uint32_t GetDetailNo() const { return m_nDetailNo; }
-    // Why the last Write failed, in a few English words, when an image file
-    // was the cause ("image larger than 67108864 bytes"); empty otherwise.
+    // Why the last Write failed, in a few English words, when an image or
+    // font file or an AES-256 password was the cause ("image larger than
+    // 67108864 bytes"); empty otherwise.
     const char* GetFailureReason() const { return m_szReason; }
+    // What the last Write that succeeded has to say, in a few English words
+    // ("written, but its folder could not be synced: ..."); empty when
+    // nothing, and after a failure.
+    const char* GetWarning() const { return m_szWarning; }
 
     // A new item that has accepted strLine, owned by the caller; null when the
     // line names no record or the item refuses it.
@@ -73,7 +78,9 @@ public:
     void SetOutputDescriptor(int fd) { m_nOutputDescriptor = fd; }
 
     // Options beyond the file writer's: compressed streams, and AES-256
-    // instead of RC4-128 when a password is given.
+    // instead of RC4-128 when a password is given. An AES-256 password of
+    // more than 127 bytes or one that is not UTF-8 fails the write
+    // (HPDF_ENCRYPT_INVALID_PASSWORD, and the reason).
     void SetCompression(bool bCompress) { m_bCompress = bCompress; }
     void SetAes256(bool bAes256) { m_bAes256 = bAes256; }
     // The size cap of image files and of their decoded pixels, in bytes; 0,
@@ -138,6 +145,7 @@ private:
     // The fonts of the write under way when they are embedded.
     std::unique_ptr<CFontEmbedder> m_pEmbedder;
     char m_szReason[192] = "";
+    char m_szWarning[192] = "";
     RecordFault m_lastFault = RecordFault::None;
     // The line whose item is being created or added while the lines are
     // read; -1 otherwise.

@@ -1,6 +1,7 @@
 #include "render/CPdfItemDoc.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "hpdf/HPdfException.h"
@@ -23,6 +24,30 @@ const HPDF_PageMode kHpdfPageModes[] = {HPDF_PAGE_MODE_USE_NONE, HPDF_PAGE_MODE_
 const char* const kCreator = "K4718 Application";
 // Encryption with 128-bit keys (16 bytes), revision 3.
 const unsigned kKeyLengthBytes = 16;
+
+// RC4 encryption takes the first 32 bytes of a password, and fills a
+// shorter one up to 32 with the first bytes of this string.
+const std::size_t kRc4PasswordBytes = 32;
+const unsigned char kRc4Padding[kRc4PasswordBytes] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                                      0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                                      0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+// Whether RC4 makes the same 32 bytes of both passwords, so that either
+// would open the PDF as its owner. libharu refuses only equal passwords.
+bool SameForRc4(const CString& strOwnerPassword, const CString& strUserPassword)
+{
+    const char* pszA = strOwnerPassword.GetString();
+    const char* pszB = strUserPassword.GetString();
+    const std::size_t nA = ::strnlen(pszA, kRc4PasswordBytes);
+    const std::size_t nB = ::strnlen(pszB, kRc4PasswordBytes);
+    for (std::size_t i = 0; i < kRc4PasswordBytes; ++i) {
+        const unsigned char a = i < nA ? static_cast<unsigned char>(pszA[i]) : kRc4Padding[i - nA];
+        const unsigned char b = i < nB ? static_cast<unsigned char>(pszB[i]) : kRc4Padding[i - nB];
+        if (a != b)
+            return false;
+    }
+    return true;
+}
 
 // Bits of the P entry of an encrypted PDF, numbered from 1 for the lowest.
 // Bits 1 and 2 must be 0, bits 7, 8 and 13 to 32 must be 1; bit 12 allows
@@ -113,6 +138,8 @@ void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, cons
         return;
     }
     if (!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) {
+        if (SameForRc4(strOwnerPassword, strUserPassword))
+            throw new HPdfException(HPDF_ENCRYPT_INVALID_PASSWORD, 0);
         m_doc.SetPassword(strOwnerPassword, strUserPassword);
         m_doc.SetEncryptionMode(HPDF_ENCRYPT_R3, kKeyLengthBytes);
         if (nPermission != VELLPDF_PERMISSION_DEFAULT)

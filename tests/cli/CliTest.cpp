@@ -628,6 +628,18 @@ TEST_F(CliTest, PasswordsComeFromFilesOrTheEnvironmentAndAreNeverShown)
               (std::vector<std::string>{"vellpdf: EVP020: " + kFatal + " (" + out + ")",
                                         "vellpdf: " + input + ": writing " + out +
                                             " fails: libharu error 0x1011 HPDF_ENCRYPT_INVALID_PASSWORD"}));
+    // An AES-256 password that readers would not take: the reason, not the
+    // password; the PDF written before stays.
+    const std::string cp932 = vtest::Cp932("パスワード-Kx9q");
+    vtest::WriteFile(dir.file("cp932.txt"), cp932 + "\n");
+    const std::string before = vtest::ReadFile(out);
+    results.push_back(Vellpdf({"render", input, "-o", out, "--owner-password-file", dir.file("cp932.txt")}));
+    EXPECT_EQ(results.back().status, 1);
+    EXPECT_EQ(SplitLines(results.back().err), (std::vector<std::string>{"vellpdf: EVP020: " + kFatal + " (" + out + ")",
+                                                                        "vellpdf: " + input + ": writing " + out +
+                                                                            " fails: AES-256 password is not UTF-8"}));
+    EXPECT_EQ(results.back().err.find(cp932), std::string::npos);
+    EXPECT_EQ(vtest::ReadFile(out), before);
     std::filesystem::create_directory(dir.file("tmp"));
     std::map<std::string, std::string> equalInTmp = equal;
     equalInTmp["TMPDIR"] = dir.file("tmp");
@@ -1093,6 +1105,26 @@ TEST_F(CliTest, MinusOWritesThePdfToStandardOutput)
         EXPECT_EQ(r.out.find(owner), std::string::npos) << c.what;
         std::filesystem::remove(dir.file("stdout.pdf"));
     }
+}
+
+TEST_F(CliTest, AFolderThatCannotBeSyncedAfterTheWriteIsAWarning)
+{
+    // Only the sync of the folder after the rename fails: the PDF is there
+    // and complete, so the command says so, warns, and exits 0.
+    std::string input = Input("in.tsv", kTwoPages);
+    std::string out = dir.file("out.pdf");
+    vtest::WriteFile(out, "old");
+    // The sanitizers' runtime must otherwise come first in the process.
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    std::string asan = std::string(pszAsan ? pszAsan : "") + ":verify_asan_link_order=0";
+    Result r =
+        Vellpdf({"render", input, "-o", out}, {{"LD_PRELOAD", VELLPDF_FAIL_FOLDER_SYNC}, {"ASAN_OPTIONS", asan}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out + "\n");
+    EXPECT_EQ(SplitLines(r.err), std::vector<std::string>{"vellpdf: warning: " + out +
+                                                          ": written, but its folder could not be synced: "
+                                                          "Input/output error; the new name may not survive a crash"});
+    EXPECT_EQ(OpenPdf(out).page_count(), 2);
 }
 
 TEST_F(CliTest, AFailedWriteToStandardOutputExitsWithOne)

@@ -259,6 +259,7 @@ PdfEncryption PdfFile::encryption() const
     out.P = P;
     out.print_low_res = impl_->qpdf.allowPrintLowRes();
     out.print_high_res = impl_->qpdf.allowPrintHighRes();
+    out.owner_password = impl_->qpdf.ownerPasswordMatched();
     QPDFObjectHandle length = impl_->qpdf.getTrailer().getKey("/Encrypt").getKey("/Length");
     if (length.isInteger()) {
         out.key_bits = length.getIntValueAsInt();

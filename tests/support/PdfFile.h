@@ -77,6 +77,8 @@ struct PdfEncryption {
     // full quality (revision 3 and later need bit 12 for that).
     bool print_low_res = false;
     bool print_high_res = false;
+    // The password the file was opened with is its owner password.
+    bool owner_password = false;
 };
 
 class PdfFile {
