@@ -1,8 +1,9 @@
-// Fuzz target: a font file for embedding: its table directory, the tables
-// HarfBuzz reads for characters, vertical forms, names and metrics, the
-// outlines a subset reads (components of composite glyphs included), and
-// the subset itself. The bytes reach the reader as a file, an anonymous one
-// in memory (memfd), named through /proc/self/fd.
+// Fuzz target: a font file for embedding: its table directory and the checks
+// of its tables, glyph locations and character map, the tables HarfBuzz
+// reads for characters, vertical forms, names and metrics, and the subset
+// (components of composite glyphs included), made whole and stopped on the
+// way. The bytes reach the reader as a file, an anonymous one in memory
+// (memfd), named through /proc/self/fd.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -41,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         std::vector<unsigned char> file;
         std::unordered_map<unsigned, unsigned> newGlyphs;
         font.Subset(glyphs, file, newGlyphs);
+        // Stopped at a table the subsetter asks for, chosen by the input.
+        int nAsks = static_cast<int>(nSize % 7);
+        if (font.Subset(glyphs, file, newGlyphs, [&nAsks] { return nAsks-- == 0; }) && nAsks < 0)
+            __builtin_trap();
         volatile std::size_t nSink = file.size() + name.size() + static_cast<std::size_t>(metrics.nAscent & 1);
         (void)nSink;
     } catch (CException* e) {

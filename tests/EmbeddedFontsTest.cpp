@@ -7,10 +7,15 @@
 
 #include <hb-subset.h>
 #include <hb.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +30,7 @@
 #include "TestUtil.h"
 #include "fonts/CFontLocator.h"
 #include "fonts/CTrueTypeFont.h"
+#include "fonts/FontFault.h"
 #include "render/CPDFWriter.h"
 
 namespace {
@@ -556,19 +562,130 @@ TEST(EmbeddedFontsTools, OptionsOfOlderCallersLeaveTheFontsNamed)
     }
 }
 
-// A TrueType font of three glyphs: .notdef, a triangle, and あ (U+3042), a
-// composite glyph made of the triangle: the smallest font whose subset needs
-// a glyph that no character names.
-std::string CompositeFont()
+// Big-endian values of a font's tables.
+void U16(std::string& s, unsigned v)
 {
-    auto U16 = [](std::string& s, unsigned v) {
-        s += static_cast<char>((v >> 8) & 0xFF);
-        s += static_cast<char>(v & 0xFF);
-    };
-    auto U32 = [&U16](std::string& s, uint32_t v) {
-        U16(s, v >> 16);
-        U16(s, v & 0xFFFF);
-    };
+    s += static_cast<char>((v >> 8) & 0xFF);
+    s += static_cast<char>(v & 0xFF);
+}
+
+void U32(std::string& s, uint32_t v)
+{
+    U16(s, v >> 16);
+    U16(s, v & 0xFFFF);
+}
+
+// A character map (format 4) of segments: first and last character, and the
+// difference to their glyphs; the closing segment follows.
+struct Segment {
+    unsigned first;
+    unsigned last;
+    unsigned delta;
+};
+
+std::string CharacterMap(const std::vector<Segment>& segments)
+{
+    std::string cmap;
+    U16(cmap, 0);
+    U16(cmap, 1);
+    U16(cmap, 3);
+    U16(cmap, 1);
+    U32(cmap, 12);
+    const auto count = static_cast<unsigned>(segments.size() + 1);
+    for (unsigned v : {4u, 16 + 8 * count, 0u, 2 * count, 0u, 0u, 0u})
+        U16(cmap, v);
+    for (const Segment& segment : segments)
+        U16(cmap, segment.last);
+    U16(cmap, 0xFFFF);
+    U16(cmap, 0);
+    for (const Segment& segment : segments)
+        U16(cmap, segment.first);
+    U16(cmap, 0xFFFF);
+    for (const Segment& segment : segments)
+        U16(cmap, segment.delta);
+    U16(cmap, 1);
+    for (unsigned i = 0; i < count; ++i)
+        U16(cmap, 0);
+    return cmap;
+}
+
+// The tables of a TrueType font of glyphs with the outlines and the 32-bit
+// locations given (or 16-bit ones), where あ (U+3042) is glyph 2, and every
+// glyph one em wide (hmtx: one long metric, the bearings of the others).
+std::map<std::string, std::string> FontTables(unsigned glyphs, const std::string& glyf,
+                                              const std::vector<uint32_t>& loca, bool longLoca = true)
+{
+    std::map<std::string, std::string> tables;
+    std::string& head = tables["head"];
+    U32(head, 0x00010000);
+    U32(head, 0);
+    U32(head, 0);  // checksum adjustment
+    U32(head, 0x5F0F3CF5);
+    U16(head, 0);
+    U16(head, 1000);  // units per em
+    head += std::string(16, '\0');
+    for (unsigned v : {0u, 0u, 500u, 700u, 0u, 8u, 2u})
+        U16(head, v);
+    U16(head, longLoca ? 1 : 0);
+    U16(head, 0);
+    std::string& hhea = tables["hhea"];
+    U32(hhea, 0x00010000);
+    for (unsigned v : {880u, 0xFF88u, 0u, 1000u, 0u, 0u, 500u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 1u})
+        U16(hhea, v);
+    std::string& maxp = tables["maxp"];
+    U32(maxp, 0x00005000);
+    U16(maxp, glyphs);
+    std::string& hmtx = tables["hmtx"];
+    U16(hmtx, 1000);
+    U16(hmtx, 0);
+    hmtx.resize(2 + 2 * std::size_t(glyphs), '\0');
+    for (uint32_t offset : loca) {
+        if (longLoca)
+            U32(tables["loca"], offset);
+        else
+            U16(tables["loca"], offset / 2);
+    }
+    tables["glyf"] = glyf;
+    tables["cmap"] = CharacterMap({{0x3042, 0x3042, (2u - 0x3042u) & 0xFFFF}});
+    return tables;
+}
+
+// The font file of the tables, each at a 4-byte boundary in the order of
+// their tags; the record of a tag in aliases names the bytes of the table
+// it maps to instead.
+std::string FontFile(const std::map<std::string, std::string>& tables,
+                     const std::map<std::string, std::string>& aliases = {})
+{
+    std::string font;
+    U32(font, 0x00010000);
+    U16(font, static_cast<unsigned>(tables.size() + aliases.size()));
+    U16(font, 64);
+    U16(font, 2);
+    U16(font, 16);
+    std::map<std::string, std::pair<uint32_t, uint32_t>> places;
+    std::string data;
+    const std::size_t start = 12 + 16 * (tables.size() + aliases.size());
+    for (const auto& [tag, bytes] : tables) {
+        places[tag] = {static_cast<uint32_t>(start + data.size()), static_cast<uint32_t>(bytes.size())};
+        data += bytes;
+        data.resize((data.size() + 3) & ~std::size_t(3), '\0');
+    }
+    for (const auto& [tag, of] : aliases)
+        places[tag] = places.at(of);
+    for (const auto& [tag, place] : places) {
+        font += tag;
+        U32(font, 0);
+        U32(font, place.first);
+        U32(font, place.second);
+    }
+    return font + data;
+}
+
+// The tables of a TrueType font of three glyphs: .notdef, a triangle, and
+// あ (U+3042), a composite glyph made of the triangle: the smallest font
+// whose subset needs a glyph that no character names.
+std::map<std::string, std::string> CompositeFontTables()
+{
     std::string triangle, composite;
     U16(triangle, 1);  // one contour
     for (unsigned v : {0u, 0u, 500u, 700u})
@@ -588,64 +705,12 @@ std::string CompositeFont()
     U16(composite, 1);       // the triangle
     U32(composite, 0);       // at (0, 0)
     const std::string glyf = triangle + composite;
+    return FontTables(3, glyf, {0, 0, static_cast<uint32_t>(triangle.size()), static_cast<uint32_t>(glyf.size())});
+}
 
-    std::map<std::string, std::string> tables;
-    std::string& head = tables["head"];
-    U32(head, 0x00010000);
-    U32(head, 0);
-    U32(head, 0);  // checksum adjustment
-    U32(head, 0x5F0F3CF5);
-    U16(head, 0);
-    U16(head, 1000);  // units per em
-    head += std::string(16, '\0');
-    for (unsigned v : {0u, 0u, 500u, 700u, 0u, 8u, 2u})
-        U16(head, v);
-    U16(head, 1);  // long loca offsets
-    U16(head, 0);
-    std::string& hhea = tables["hhea"];
-    U32(hhea, 0x00010000);
-    for (unsigned v : {880u, 0xFF88u, 0u, 1000u, 0u, 0u, 500u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 3u})
-        U16(hhea, v);
-    std::string& maxp = tables["maxp"];
-    U32(maxp, 0x00005000);
-    U16(maxp, 3);
-    std::string& hmtx = tables["hmtx"];
-    for (int g = 0; g < 3; ++g) {
-        U16(hmtx, 1000);
-        U16(hmtx, 0);
-    }
-    std::string& loca = tables["loca"];
-    for (std::size_t offset : {std::size_t(0), std::size_t(0), triangle.size(), glyf.size()})
-        U32(loca, static_cast<uint32_t>(offset));
-    tables["glyf"] = glyf;
-    std::string& cmap = tables["cmap"];
-    U16(cmap, 0);
-    U16(cmap, 1);
-    U16(cmap, 3);
-    U16(cmap, 1);
-    U32(cmap, 12);
-    // Format 4: the segments U+3042 (glyph 2) and the closing 0xFFFF.
-    for (unsigned v :
-         {4u, 32u, 0u, 4u, 4u, 1u, 0u, 0x3042u, 0xFFFFu, 0u, 0x3042u, 0xFFFFu, (2u - 0x3042u) & 0xFFFF, 1u, 0u, 0u})
-        U16(cmap, v);
-
-    std::string font;
-    U32(font, 0x00010000);
-    U16(font, static_cast<unsigned>(tables.size()));
-    U16(font, 64);
-    U16(font, 2);
-    U16(font, 16);
-    std::string data;
-    const std::size_t start = 12 + 16 * tables.size();
-    for (const auto& [tag, bytes] : tables) {
-        font += tag;
-        U32(font, 0);
-        U32(font, static_cast<uint32_t>(start + data.size()));
-        U32(font, static_cast<uint32_t>(bytes.size()));
-        data += bytes;
-        data.resize((data.size() + 3) & ~std::size_t(3), '\0');
-    }
-    return font + data;
+std::string CompositeFont()
+{
+    return FontFile(CompositeFontTables());
 }
 
 // The subset of a composite glyph holds its components, read from the file
@@ -684,6 +749,229 @@ TEST(EmbeddedFontsSubset, CompositeGlyphsKeepTheirComponents)
     hb_font_destroy(subset);
     hb_face_destroy(face);
     hb_blob_destroy(blob);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VTEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VTEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Runs fn in a child process with at most 1 GiB of data (not under the
+// address sanitizer, whose shadow memory counts as data) and 5 seconds:
+// fn's result (3 for an exception), or -1 when the child was killed or ran
+// out of time.
+int Bounded(const std::function<int()>& fn)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+#ifndef VTEST_ADDRESS_SANITIZER
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        setrlimit(RLIMIT_DATA, &limit);
+#endif
+        alarm(5);
+        // Nothing thrown leaves the child, whose test must not go on twice.
+        try {
+            _exit(fn());
+        } catch (...) {
+            _exit(3);
+        }
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A font of 65,535 glyphs whose glyf is one composite glyph made of every
+// even glyph, and whose locations make each even glyph that composite (each
+// odd one ends where it begins): 460 KB that name 32,768 components 32,768
+// times.
+std::string EvenGlyphsFont()
+{
+    const unsigned glyphs = 65535;
+    std::string glyf;
+    U16(glyf, 0xFFFF);
+    for (int i = 0; i < 4; ++i)
+        U16(glyf, 0);
+    for (unsigned glyph = 0; glyph < glyphs; glyph += 2) {
+        // Byte arguments as x/y values, more components after all but the last.
+        U16(glyf, 0x0002 | (glyph + 2 < glyphs ? 0x0020 : 0));
+        U16(glyf, glyph);
+        U16(glyf, 0);
+    }
+    std::vector<uint32_t> loca;
+    for (unsigned i = 0; i <= glyphs; ++i)
+        loca.push_back(i % 2 ? static_cast<uint32_t>(glyf.size()) : 0);
+    return FontFile(FontTables(glyphs, glyf, loca));
+}
+
+// The composite font with 64 KB of hinting (fpgm) that the records of prep,
+// cvt, gasp and VDMX name too.
+std::string SharedHintingFont()
+{
+    std::map<std::string, std::string> tables = CompositeFontTables();
+    tables["fpgm"] = std::string(64 * 1024, '\x2C');
+    return FontFile(tables, {{"prep", "fpgm"}, {"cvt ", "fpgm"}, {"gasp", "fpgm"}, {"VDMX", "fpgm"}});
+}
+
+// The composite font whose character map has 8,000 segments of every
+// character: 64 KB that list 500 million characters.
+std::string RepeatedSegmentsFont()
+{
+    std::map<std::string, std::string> tables = CompositeFontTables();
+    tables["cmap"] = CharacterMap(std::vector<Segment>(8000, {0, 0xFFFE, (2u - 0x3042u) & 0xFFFF}));
+    return FontFile(tables);
+}
+
+// A font whose bytes would be read or copied many times over is refused as
+// it is opened, before the output is touched, at once and in little memory.
+TEST(EmbeddedFontsFailures, FontsThatMultiplyTheirBytesAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::string font;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"even-glyphs.ttf", EvenGlyphsFont(), "not a TrueType font (glyphs out of order): "},
+        {"shared-hinting.ttf", SharedHintingFont(), "not a TrueType font (overlapping tables): "},
+        {"repeated-segments.ttf", RepeatedSegmentsFont(), "not a TrueType font (character map out of order): "},
+    };
+    vtest::TempDir dir;
+    const CStringArray lines = vtest::Lines(vtest::OnA4Page(
+        {"◆String\tＭＳ "
+         "ゴシック\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t2000\t2000\tあ"}));
+    const std::string output = dir.file("out.pdf");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string font = dir.file(c.name), reason = dir.file("reason.txt");
+        vtest::WriteFile(font, c.font);
+        vtest::WriteFile(output, "the file that was there");
+        vtest::WriteFile(reason, "");
+        const int status = Bounded([&] {
+            const vtest::Outcome o = WriteEmbedded(output, lines, font);
+            vtest::WriteFile(reason, o.reason);
+            return o.result == 0 && o.kind == CPDFWriter::kErrorNotFile && o.reason.rfind(c.reason + font, 0) == 0 ? 0
+                                                                                                                   : 1;
+        });
+        EXPECT_EQ(status, 0) << "reason: " << vtest::ReadFile(reason);
+        EXPECT_EQ(vtest::ReadFile(output), "the file that was there");
+    }
+}
+
+// A subset never holds more than the font: every glyph of a font whose
+// metrics share one advance (4 bytes of 16 KB) would make one twice its
+// size.
+TEST(EmbeddedFontsSubset, ASubsetLargerThanTheFontIsRefused)
+{
+    const unsigned glyphs = 65535;
+    std::vector<uint32_t> loca(glyphs, 0);
+    loca.push_back(4);
+    std::map<std::string, std::string> tables = FontTables(glyphs, std::string(4, '\0'), loca, false);
+    tables["hmtx"].resize(16 * 1024, '\0');
+    vtest::TempDir dir;
+    const std::string path = dir.file("shared-metrics.ttf");
+    vtest::WriteFile(path, FontFile(tables));
+    CTrueTypeFont font(path.c_str(), 0);
+    std::vector<unsigned> all;
+    for (unsigned glyph = 0; glyph < glyphs; ++glyph)
+        all.push_back(glyph);
+    std::vector<unsigned char> file;
+    std::unordered_map<unsigned, unsigned> newGlyphs;
+    try {
+        font.Subset(all, file, newGlyphs);
+        ADD_FAILURE() << "a subset of " << file.size() << " bytes from a font of " << vtest::ReadFile(path).size();
+    } catch (CFontException* e) {
+        EXPECT_EQ(e->GetFault(), FontFault::Unsupported);
+        EXPECT_EQ(std::string(e->GetReason()),
+                  "font cannot be subset (the subset would be larger than the font): " + path);
+        e->Delete();
+    }
+
+    // Some of the glyphs make a subset, which is smaller.
+    all.resize(1000);
+    ASSERT_TRUE(font.Subset(all, file, newGlyphs));
+    EXPECT_LT(file.size(), vtest::ReadFile(path).size());
+}
+
+// A font file that others may change is read into memory when it is opened:
+// one that shrinks while a write holds it never ends the process (a mapped
+// one would, with SIGBUS on the next read of a page it lost).
+TEST(EmbeddedFontsSubset, AFontOthersMayChangeIsReadAtOnce)
+{
+    struct Case {
+        mode_t mode;
+        bool otherOwner;
+    };
+    const Case kCases[] = {{0666, false}, {0620, false}, {0644, true}};
+    vtest::TempDir dir;
+    for (const Case& c : kCases) {
+        if (c.otherOwner && geteuid() != 0)
+            continue;  // needs a second user
+        SCOPED_TRACE(std::to_string(c.mode) + (c.otherOwner ? " of another user" : ""));
+        const std::string path = dir.file("composite.ttf");
+        vtest::WriteFile(path, CompositeFont());
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+        const int status = Bounded([&] {
+            CTrueTypeFont font(path.c_str(), 0);
+            if (truncate(path.c_str(), 0) != 0)
+                return 2;
+            std::vector<unsigned char> file;
+            std::unordered_map<unsigned, unsigned> newGlyphs;
+            return font.Subset({2}, file, newGlyphs) && newGlyphs[2] != 0 ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// The stop callback is asked while the fonts are subset, too: its first yes
+// there ends the write as a failure, with the old file kept.
+TEST(EmbeddedFontsTools, AStopAskedForWhileSubsettingEndsTheWrite)
+{
+    vtest::TempDir dir;
+    const CStringArray lines = vtest::Lines(vtest::OnA4Page(
+        {"◆String\tＭＳ "
+         "ゴシック\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t2000\t2000\t日本",
+         "◆String\tＭＳ 明朝\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t2000\t4000\t日本"}));
+    struct Counter {
+        int asked = 0;
+        int stopAt = 0;
+    };
+    const std::string path = dir.file("out.pdf");
+    auto Write = [&](bool embed, Counter& counter, VellPDFToolsResult& result) {
+        VellPDFToolsObserver observer;
+        observer.pContext = &counter;
+        observer.pfnShouldStop = [](void* p) {
+            auto* c = static_cast<Counter*>(p);
+            return ++c->asked == c->stopAt ? 1 : 0;
+        };
+        VellPDFToolsOptions options;
+        options.bEmbedFonts = embed ? 1 : 0;
+        return VellPDFToolsWriteEx(0, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "", &observer, &options,
+                                   &result);
+    };
+    Counter plain, embedded;
+    VellPDFToolsResult result;
+    ASSERT_EQ(Write(false, plain, result), 1);
+    ASSERT_EQ(Write(true, embedded, result), 1) << result.szReason;
+    ASSERT_GT(embedded.asked, plain.asked) << "never asked while subsetting";
+
+    for (int stopAt : {plain.asked + 1, embedded.asked}) {
+        SCOPED_TRACE(stopAt);
+        vtest::WriteFile(path, "old");
+        Counter counter{0, stopAt};
+        EXPECT_EQ(Write(true, counter, result), 0);
+        EXPECT_EQ(counter.asked, stopAt) << "asked again after the answer to stop";
+        EXPECT_STREQ(result.pszCode, "EVP020");
+        EXPECT_EQ(vtest::ReadFile(path), "old");
+    }
 }
 
 }  // namespace

@@ -11,7 +11,11 @@ struct _FcConfig;
 class CFontLocator {
 public:
     // Loads the system's fontconfig configuration and font list into a
-    // configuration of this object's own.
+    // configuration of this object's own, quietly: a configuration that
+    // fontconfig would complain of on stderr (a file that is not XML, an
+    // include that names no file) is not loaded. Throws a CFontException
+    // pointer (NotFound, "fontconfig configuration cannot be loaded: ...")
+    // then, a CMemoryException pointer when memory runs out.
     CFontLocator();
     ~CFontLocator();
     CFontLocator(const CFontLocator&) = delete;

@@ -3,20 +3,27 @@
 // subsets of it made with HarfBuzz's subsetter.
 //
 // The file is opened once, through the library's rules for files it is
-// named (no blocking on FIFOs, regular files only, a size cap), and read
-// through that descriptor only, table by table as HarfBuzz asks for them:
-// the outlines (glyf, most of a CJK font's bytes) only for the glyphs a
-// subset keeps. HarfBuzz reads nothing but the bytes held. One instance is
-// used from one thread at a time.
+// named (no blocking on FIFOs, regular files only, a size cap), and its
+// bytes are held for the font's life: mapped read-only where only root or
+// this process's user can change the file, read into memory otherwise (a
+// mapped file that another user shrinks would end the process on its next
+// read). HarfBuzz reads the tables in place, each through its sanitizer;
+// only the pages of the tables and glyphs it reads are ever loaded.
+//
+// The work a font can cause is bounded by its size: its tables must not
+// overlap, its glyphs and the segments of its character map must lie in
+// order (so that each byte belongs to one table and one glyph, and each
+// character is listed once), a subset copies only the tables a PDF viewer
+// reads and is never larger than the file. One instance is used from one thread
+// at a time.
 #ifndef VELLPDF_FONTS_CTRUETYPEFONT_H
 #define VELLPDF_FONTS_CTRUETYPEFONT_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/FileDescriptor.h"
 
 struct hb_blob_t;
 struct hb_face_t;
@@ -30,8 +37,10 @@ public:
     // Reads face nIndex of the file at pszPath (a relative name against the
     // current directory). Throws a CFontException pointer: CannotOpen with
     // the errno value, NotFont for anything but a regular file, a file over
-    // kMaxFileBytes or one without TrueType outlines (glyf), Unsupported for a
-    // font without Japanese characters (it maps neither あ nor 日).
+    // kMaxFileBytes, one without TrueType outlines (glyf), with overlapping
+    // tables, with glyphs or a character map out of order, Unsupported for a font without
+    // Japanese characters (it maps neither あ nor 日); a CMemoryException
+    // pointer when memory runs out.
     CTrueTypeFont(const char* pszPath, unsigned nIndex);
     ~CTrueTypeFont();
     CTrueTypeFont(const CTrueTypeFont&) = delete;
@@ -61,13 +70,19 @@ public:
     };
     Metrics GetMetrics() const;
 
-    // A subset holding the glyphs (and .notdef, glyph 0), without the
-    // tables a PDF reader does not use (layout, vertical metrics, cmap):
-    // the font file bytes and, for each glyph, its number in the subset.
-    // Throws a CFontException pointer (Unsupported) when HarfBuzz cannot
-    // subset the font, a CMemoryException pointer when memory runs out.
-    void Subset(const std::vector<unsigned>& glyphs, std::vector<unsigned char>& fontFile,
-                std::unordered_map<unsigned, unsigned>& newGlyphs) const;
+    // A subset holding the glyphs (and .notdef, glyph 0) and the components
+    // of composite ones, with only the tables a PDF viewer reads of an
+    // embedded TrueType font (outlines, metrics, hinting, names; no layout,
+    // vertical metrics or cmap): the font file bytes and, for each glyph,
+    // its number in the subset. shouldStop, when given, is asked as the
+    // subsetter reads the font's tables: true ends the work, and Subset
+    // returns false with nothing made. Throws a CFontException pointer
+    // (Unsupported) when HarfBuzz cannot subset the font or the subset would
+    // be larger than the file, a CMemoryException pointer when memory runs
+    // out.
+    bool Subset(const std::vector<unsigned>& glyphs, std::vector<unsigned char>& fontFile,
+                std::unordered_map<unsigned, unsigned>& newGlyphs,
+                const std::function<bool()>& shouldStop = nullptr) const;
 
     // Where a table lies in the file.
     struct Table {
@@ -77,19 +92,22 @@ public:
     };
 
 private:
-    // The bytes of a table of the file (an empty blob for a table the font
-    // has not or that cannot be read); glyf only as sparse, when
-    // pSparseGlyf is given: zeros but for the glyphs read into it.
+    // The table's bytes in the file (an empty blob for a table the font has
+    // not).
     hb_blob_t* ReadTable(uint32_t nTag) const;
     const Table* FindTable(uint32_t nTag) const;
-    // Reads the outlines of the glyphs and of the components they are
-    // made of into a glyf table of the font's size, zeros elsewhere.
-    hb_blob_t* SparseGlyf(const std::vector<unsigned>& glyphs) const;
+    // Reads the table directory of face nIndex into m_tables.
+    void ReadDirectory(unsigned nIndex);
+    // Refuse (NotFont) a font whose tables overlap, whose glyphs do, or
+    // whose character map has segments out of order.
+    void CheckTables() const;
+    void CheckGlyphLocations() const;
+    void CheckCharacterMaps() const;
     static hb_blob_t* LayoutTable(hb_face_t* pFace, uint32_t nTag, void* pUserData);
 
     std::string m_strPath;
-    CFileDescriptor m_fd;
-    uint64_t m_nFileSize = 0;
+    // The whole file, mapped or read.
+    hb_blob_t* m_pFile = nullptr;
     std::vector<Table> m_tables;
     // The face without outlines, for characters, layout, names and metrics.
     hb_face_t* m_pFace = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "fonts/FontFault.h"
 #include "hpdf/HPdfEmbeddedFonts.h"
 #include "hpdf/HPdfErrorHandler.h"
+#include "render/CWriteObserver.h"
 #include "render/StringFonts.h"
 
 namespace {
@@ -144,13 +146,13 @@ void CFontEmbedder::NoteText(HPDF_Font hFont, std::string_view text)
         use.bits[nCode >> 6] |= uint64_t(1) << (nCode & 63);
 }
 
-void CFontEmbedder::Finish(HPDF_Doc hDoc)
+void CFontEmbedder::Finish(HPDF_Doc hDoc, CWriteObserver* pObserver)
 {
-    EmbedFace(hDoc, *m_pGothic, true);
-    EmbedFace(hDoc, *m_pMincho, false);
+    EmbedFace(hDoc, *m_pGothic, true, pObserver);
+    EmbedFace(hDoc, *m_pMincho, false, pObserver);
 }
 
-void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGothic)
+void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGothic, CWriteObserver* pObserver)
 {
     // Per font of the face: each CID shown, its glyph in the full font and
     // its character (the first code met of those that share the CID).
@@ -193,7 +195,11 @@ void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGo
 
     std::vector<unsigned char> fontFile;
     std::unordered_map<unsigned, unsigned> newGlyphs;
-    font.Subset(allGlyphs, fontFile, newGlyphs);
+    std::function<bool()> shouldStop;
+    if (pObserver)
+        shouldStop = [pObserver] { return pObserver->ShouldStop(); };
+    if (!font.Subset(allGlyphs, fontFile, newGlyphs, shouldStop))
+        throw WriteStopped();
     HPDF_Dict hFontFile = HPdfEmbeddedFonts::AddFontFile(hDoc, fontFile);
 
     const CTrueTypeFont::Metrics metrics = font.GetMetrics();

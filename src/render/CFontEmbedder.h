@@ -23,6 +23,7 @@
 #include <vector>
 
 class CTrueTypeFont;
+class CWriteObserver;
 
 class CFontEmbedder {
 public:
@@ -44,13 +45,15 @@ public:
     void Begin(HPDF_Doc hDoc);
     // The text is shown in the font (one of libharu's Japanese fonts).
     void NoteText(HPDF_Font hFont, std::string_view text);
-    // Before saving: embeds the glyphs noted in each font.
-    void Finish(HPDF_Doc hDoc);
+    // Before saving: embeds the glyphs noted in each font. The observer, when
+    // given, is asked while each font is subset whether to stop: its true
+    // throws WriteStopped.
+    void Finish(HPDF_Doc hDoc, CWriteObserver* pObserver = nullptr);
 
 private:
     struct FontUse;
     FontUse& UseOf(HPDF_Font hFont);
-    void EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGothic);
+    void EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGothic, CWriteObserver* pObserver);
 
     std::unique_ptr<CTrueTypeFont> m_pGothic;
     std::unique_ptr<CTrueTypeFont> m_pMincho;

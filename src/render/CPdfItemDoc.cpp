@@ -132,7 +132,7 @@ void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, cons
 {
     m_context.nLineAtWork = -1;
     if (m_pEmbedder)
-        m_pEmbedder->Finish(m_doc.GetHandle());
+        m_pEmbedder->Finish(m_doc.GetHandle(), m_pObserver);
     if ((!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty()) && m_encryption == Encryption::Aes256) {
         SaveAes256(output, nPermission, strOwnerPassword, strUserPassword);
         return;

@@ -528,6 +528,72 @@ TEST_F(CliTest, EmbedFontsAndNamedFontFiles)
     }
 }
 
+// A fontconfig configuration that fontconfig would complain of on stderr is
+// not loaded: the write fails as for a missing font, saying why, stderr has
+// the command's own messages only, and nothing is written into the home or
+// cache folders.
+TEST_F(CliTest, AFontconfigConfigurationThatCannotBeLoadedFailsQuietly)
+{
+    const std::string input =
+        Input("text.tsv", {"■Page\tA4Y\t2970\t2100", "◆String\tＭＳ 明朝\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\t"
+                                                     "PRN_HORIZONTAL\t250\t0\t2000\t2000\t日本語"});
+    const std::string home = dir.file("home"), cache = dir.file("cache"), out = dir.file("out.pdf");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
+    const std::string header = "<?xml version=\"1.0\"?>\n<fontconfig>";
+    const std::string rest = "<dir>" + dir.file("none") + "</dir><cachedir>" + cache + "</cachedir></fontconfig>\n";
+    vtest::WriteFile(dir.file("not-xml.txt"), "fonts: none\n");
+    struct Case {
+        const char* name;
+        std::string text;  // none: the file is missing
+        std::string reason;
+    };
+    const std::string kCannot = "fontconfig configuration cannot be loaded: ";
+    const Case kCases[] = {
+        {"not-xml.conf", "this is not XML\n", kCannot + dir.file("not-xml.conf") + ": line 1: syntax error"},
+        {"unclosed.conf", header + "<dir>", kCannot + dir.file("unclosed.conf") + ": line 2: no element found"},
+        {"missing-include.conf", header + "<include>" + dir.file("missing.conf") + "</include>" + rest,
+         kCannot + dir.file("missing.conf") + ": No such file or directory"},
+        {"bad-include.conf",
+         header + "<include ignore_missing=\"yes\">" + dir.file("not-xml.txt") + "</include>" + rest,
+         kCannot + dir.file("not-xml.txt") + ": line 1: syntax error"},
+        {"absent.conf", "", kCannot + dir.file("absent.conf") + ": No such file or directory"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (!c.text.empty())
+            vtest::WriteFile(dir.file(c.name), c.text);
+        const std::map<std::string, std::string> env = {{"FONTCONFIG_FILE", dir.file(c.name)},
+                                                        {"HOME", home},
+                                                        {"XDG_CACHE_HOME", cache},
+                                                        {"XDG_CONFIG_HOME", home + "/.config"}};
+        const Result r = Vellpdf({"render", "--embed-fonts", input, "-o", out}, env);
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> lines = SplitLines(r.err);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("vellpdf: ", 0), 0u) << line;
+        EXPECT_EQ(lines.back(), "vellpdf: " + input + ": writing " + out + " fails: " + c.reason);
+        EXPECT_FALSE(vtest::FileExists(out));
+        EXPECT_TRUE(std::filesystem::is_empty(home));
+        EXPECT_TRUE(std::filesystem::is_empty(cache));
+    }
+
+    // An include that is allowed to be missing is no failure: IPA Mincho is
+    // found in the folder the configuration names.
+    std::string ipam;
+    unsigned index = 0;
+    CFontLocator().Find("IPAMincho", ipam, index);
+    vtest::WriteFile(dir.file("optional.conf"), header + "<include ignore_missing=\"yes\">" + dir.file("missing.conf") +
+                                                    "</include><dir>" + ipam.substr(0, ipam.rfind('/')) +
+                                                    "</dir><cachedir>" + cache + "</cachedir></fontconfig>\n");
+    const Result r = Vellpdf({"render", "--font", "gothic=" + ipam, input, "-o", out},
+                             {{"FONTCONFIG_FILE", dir.file("optional.conf")}, {"HOME", home}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(OpenPdf(out).fonts(0).at(0).base_font.substr(7), "+IPAMincho");
+}
+
 TEST_F(CliTest, HelpAndVersion)
 {
     for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"render", "--help"}}) {
