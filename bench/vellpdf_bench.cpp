@@ -568,8 +568,10 @@ bool RunCommands(const std::vector<std::vector<std::string>>& commands, double& 
 // Throughput of the vellpdf command's parallel batch (render -j N): the
 // same inputs rendered with 1, 2, 4 and 8 jobs, each best of nReps runs. For
 // comparison, the same inputs shared out to N separate processes of one job
-// each: what the machine gives N independent writes.
-void MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
+// each: what the machine gives N independent writes. The command embeds no
+// fonts here, so that its PDFs are the baseline's byte for byte: false when
+// one is not, or a command failed.
+bool MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
 {
     const int nFiles = bQuick ? 16 : 32;
     const int nPages = bQuick ? 20 : 50;
@@ -594,12 +596,13 @@ void MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
     std::printf("%-8s %10s %10s %10s %12s   %-14s %10s %12s\n", "workers", "seconds", "files/s", "speed-up",
                 "speed-up / N", "N processes s", "speed-up", "speed-up / N");
     double fOne = 0.0;
+    bool bAllOk = true;
     for (int nJobs : {1, 2, 4, 8}) {
-        std::vector<std::string> batch = {VELLPDF_CLI_PATH, "render", "-j", std::to_string(nJobs)};
+        std::vector<std::string> batch = {VELLPDF_CLI_PATH, "render", "--no-embed-fonts", "-j", std::to_string(nJobs)};
         batch.insert(batch.end(), inputs.begin(), inputs.end());
         std::vector<std::vector<std::string>> shares(static_cast<std::size_t>(nJobs));
         for (std::size_t k = 0; k < shares.size(); ++k)
-            shares[k] = {VELLPDF_CLI_PATH, "render", "-j", "1"};
+            shares[k] = {VELLPDF_CLI_PATH, "render", "--no-embed-fonts", "-j", "1"};
         for (std::size_t i = 0; i < inputs.size(); ++i)
             shares[i % shares.size()].push_back(inputs[i]);
 
@@ -620,11 +623,19 @@ void MeasureBatch(const std::string& strDir, bool bQuick, int nReps)
                     fOne / fBest, fOne / fBest / nJobs, fBestShares, fOne / fBestShares, fOne / fBestShares / nJobs,
                     bOk ? "" : "  FAILED");
         std::fflush(stdout);
+        bAllOk = bAllOk && bOk;
     }
+    const std::string strBaseline = strDir + "/batch-baseline.pdf";
+    bool bSame = bench::Baseline(w).Write(strBaseline);
+    for (const std::string& strInput : inputs)
+        bSame = bSame && SameFile(strBaseline, strInput.substr(0, strInput.size() - 4) + ".pdf");
+    std::printf("  every PDF of the batch equal to the baseline's: %s\n", bSame ? "yes" : "NO");
+    std::remove(strBaseline.c_str());
     for (const std::string& strInput : inputs) {
         std::remove(strInput.c_str());
         std::remove((strInput.substr(0, strInput.size() - 4) + ".pdf").c_str());
     }
+    return bAllOk && bSame;
 }
 
 // Writes the lines of the workload into a print-data file at strPath, one
@@ -690,21 +701,22 @@ int PrintPeakOf(std::vector<std::string> args)
     return 0;
 }
 
-// The vellpdf command's whole process on the 2,000-page ledger as a file:
-// its peak resident set against the input's size and the baseline write's
-// peak. The command's resident set before it reads anything (libraries:
-// pages of files shared with other processes) is measured on an empty input
-// and told apart.
+// The vellpdf command's whole process on the 2,000-page ledger as a file,
+// without embedded fonts as the baseline: its peak resident set against the
+// input's size and the baseline write's peak. The command's resident set
+// before it reads anything (libraries: pages of files shared with other
+// processes) is measured on an input of one empty page and told apart.
 void MeasureCommandMemory(const std::string& strDir, const Row* pLedger, int nReps)
 {
     const std::string strInput = strDir + "/command-ledger.tsv", strEmpty = strDir + "/command-empty.tsv";
     const std::string strOutput = strDir + "/command-out.pdf";
     const long long nInputBytes = WriteInputFile(bench::MakeLedger(2000, false), strInput);
-    std::ofstream(strEmpty, std::ios::binary).flush();
+    // A ■Page record of A4 in CP932: the command writes no PDF without pages.
+    std::ofstream(strEmpty, std::ios::binary) << "\x81\xa1Page\tA4Y\t2970\t2100\n";
     long nPeakKB = -1, nFloorKB = -1;
     for (int i = 0; i < nReps; ++i) {
-        long n = CommandPeakKB({VELLPDF_CLI_PATH, "render", strInput, "-o", strOutput});
-        long nFloor = CommandPeakKB({VELLPDF_CLI_PATH, "render", strEmpty, "-o", strOutput});
+        long n = CommandPeakKB({VELLPDF_CLI_PATH, "render", "--no-embed-fonts", strInput, "-o", strOutput});
+        long nFloor = CommandPeakKB({VELLPDF_CLI_PATH, "render", "--no-embed-fonts", strEmpty, "-o", strOutput});
         nPeakKB = n < 0 || (nPeakKB >= 0 && nPeakKB < n) ? nPeakKB : n;
         nFloorKB = nFloor < 0 || (nFloorKB >= 0 && nFloorKB < nFloor) ? nFloorKB : nFloor;
     }
@@ -713,9 +725,10 @@ void MeasureCommandMemory(const std::string& strDir, const Row* pLedger, int nRe
     std::remove(strOutput.c_str());
     const double fInputMB = static_cast<double>(nInputBytes) / 1048576.0;
     const double fPeakMB = static_cast<double>(nPeakKB) / 1024.0, fFloorMB = static_cast<double>(nFloorKB) / 1024.0;
-    std::printf("\nThe vellpdf command, whole process, rendering the 2000-page ledger from a %.1f MB file (least of %d "
-                "runs):\npeak resident set %.1f MB, of which %.1f MB before reading (an empty input: the libraries)\n",
-                fInputMB, nReps, fPeakMB, fFloorMB);
+    std::printf(
+        "\nThe vellpdf command, whole process, rendering the 2000-page ledger from a %.1f MB file (least of %d "
+        "runs):\npeak resident set %.1f MB, of which %.1f MB before reading (a one-page input: the libraries)\n",
+        fInputMB, nReps, fPeakMB, fFloorMB);
     if (!pLedger || nPeakKB < 0 || nFloorKB < 0) {
         std::printf("  (no 2000-page ledger row to compare with, or the command failed)\n");
         return;
@@ -910,7 +923,7 @@ int Main(int argc, char** argv)
     if (!bQuick && (strOnly.empty() || Selected("large", strOnly)))
         MeasureLargeLedger(strDir, pLedger);
     if (strOnly.empty() || std::string("batch").find(strOnly) != std::string::npos)
-        MeasureBatch(strDir, bQuick, std::min(nReps, 3));
+        bAllOk = MeasureBatch(strDir, bQuick, std::min(nReps, 3)) && bAllOk;
     if (bOwnDir && !bKeep)
         ::rmdir(strDir.c_str());
     return bAllOk ? 0 : 1;

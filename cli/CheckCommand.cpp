@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +68,7 @@ std::string Plural(long n, const char* pszWord)
 }
 
 JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const std::string& strInput,
-                   ProgressSlot& slot)
+                   ProgressSlot& slot, std::atomic<bool>& bFontReported)
 {
     JobReport report;
     const std::string strName = DisplayName(strInput);
@@ -84,16 +85,30 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
         return report;
     }
     const std::string strTrialName = "the trial file in " + trial.Folder();
-    WriteOutcome outcome = RunWrite(options, passwords, strTrialName, trial.Descriptor(), lines, slot, true);
+    WriteOutcome outcome =
+        RunWrite(options, passwords, strTrialName, trial.Descriptor(), lines, slot, WritePurpose::Check);
+    const VellPDFToolsResult& result = outcome.result;
+    // Without the fonts nothing is learnt of the input: the command fails,
+    // as render does, and says so once.
+    const std::string strMissingFont = DescribeMissingFont(options, result);
+    if (!strMissingFont.empty()) {
+        if (!bFontReported.exchange(true))
+            report.strErr += "vellpdf: " + strMissingFont + "\n";
+        report.bOk = false;
+        return report;
+    }
 
     for (const DroppedLine& dropped : outcome.dropped)
         report.strOut +=
             strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " + dropped.strReason + "\n";
-    const VellPDFToolsResult& result = outcome.result;
     if (!result.nWritten)
         report.strOut += DescribeWriteFailure(result, lines, strName, strTrialName, FailureForm::Finding);
+    // render writes no document without pages.
+    const bool bNoPages = result.nWritten && outcome.nPagesTotal == 0;
+    if (bNoPages)
+        report.strOut += DescribeNoPages(strName) + "\n";
 
-    long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1);
+    long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1) + (bNoPages ? 1 : 0);
     if (nProblems == 0) {
         report.strOut += strName + ": ok (" + Plural(static_cast<long>(lines.GetCount()), "line") + ", " +
                          Plural(outcome.nPages, "page") + ")\n";
@@ -112,8 +127,9 @@ int RunCheck(const CliOptions& options)
     int nStatus = kExitOk;
     if (!ReadPasswords(options, passwords, nStatus))
         return nStatus;
+    std::atomic<bool> bFontReported{false};
     return RunInputJobs(options, "", [&](std::size_t i, ProgressSlot& slot) {
-        return CheckOne(options, passwords, options.inputs[i], slot);
+        return CheckOne(options, passwords, options.inputs[i], slot, bFontReported);
     });
 }
 

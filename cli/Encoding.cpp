@@ -115,6 +115,13 @@ std::string DescribeUnconvertible(std::string_view text, std::size_t nOffset)
     return "character " + strShown + "(" + szCode + ") has no CP932 form";
 }
 
+std::size_t Utf8CharLength(std::string_view text, std::size_t nOffset)
+{
+    char32_t cp = 0;
+    std::size_t nLength = 0;
+    return DecodeUtf8(text, nOffset, cp, nLength) ? nLength : 0;
+}
+
 std::size_t Utf8Column(std::string_view text, std::size_t nOffset)
 {
     std::size_t nColumn = 1;

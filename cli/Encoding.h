@@ -36,6 +36,10 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // "character 'é' (U+00E9) has no CP932 form" or "invalid UTF-8 byte 0xFF".
 std::string DescribeUnconvertible(std::string_view text, std::size_t nOffset);
 
+// The number of bytes of the valid UTF-8 character at text[nOffset]; 0 when
+// the bytes there are none.
+std::size_t Utf8CharLength(std::string_view text, std::size_t nOffset);
+
 // The one-based column, counted in characters, of the byte at nOffset of a
 // UTF-8 text.
 std::size_t Utf8Column(std::string_view text, std::size_t nOffset);

@@ -57,7 +57,11 @@ Example (fields separated by tabs):
   ◆String	ＭＳ ゴシック	128	PRN_FIX_FONT	700	PRN_HIGH	100	100	PRN_HORIZONTAL	350	0	3000	2600	請求書
 
 render writes one PDF for each INPUT: INPUT with its extension replaced by
-.pdf, or the file that -o names. It prints the name of each PDF written.
+.pdf, or the file that -o names, with the IPA fonts embedded (Debian's
+fonts-ipafont-gothic and fonts-ipafont-mincho) unless --no-embed-fonts is
+given. It prints the name of each PDF written, and on stderr how many lines
+of an INPUT it did not draw ("vellpdf: warning: in.tsv: 3 lines not drawn").
+An INPUT without a page ("vellpdf: in.tsv: no ■Page record") gets no PDF.
 )HELP";
 
 const char* const kAfterOptions = R"HELP(INPUT - reads standard input.
@@ -73,8 +77,8 @@ While a write takes longer than a second, its progress shows on stderr when
 stderr is a terminal.
 
 Exit status: 0 when every PDF was written (check: every INPUT is clean); 1
-when a write failed, an INPUT could not be read or standard output could not
-be written (check: problems found), with messages such as "vellpdf: EVP010:
+when a write failed, an INPUT could not be read or has no page, or standard
+output could not be written (check: problems found), with messages such as "vellpdf: EVP010:
 ファイルオープンに失敗しました。 (out.pdf)" on stderr; 2 for a usage error;
 130 or 143 when stopped by SIGINT or SIGTERM, after the jobs have stopped and
 removed their temporary files (a second signal ends it at once).

@@ -20,6 +20,13 @@ namespace vellcli {
 namespace {
 
 const std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// The geta mark 〓 in CP932: what --unmappable geta writes for a character
+// that CP932 lacks. Every such character takes two bytes or more in UTF-8,
+// so the line never grows.
+const std::string_view kCp932Geta = "\x81\xAC";
+// The characters written as 〓 that get a warning of their own; the rest
+// are counted in one.
+const std::size_t kMostGetaWarnings = 10;
 
 // True when bytes are valid UTF-8 and hold at least one character beyond
 // ASCII: CP932 text with Japanese in it almost never is.
@@ -59,10 +66,10 @@ std::string DisplayName(const std::string& strInput)
     return strInput == "-" ? "<stdin>" : strInput;
 }
 
-bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std::string& strError,
-                 std::string& strWarning)
+bool DecodeLines(std::string&& bytes, Encoding encoding, Unmappable unmappable, CInputLines& lines,
+                 std::string& strError, std::vector<InputWarning>& warnings)
 {
-    strWarning.clear();
+    warnings.clear();
     const bool bUtf8 = encoding == Encoding::Utf8;
     const bool bBom = std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom;
     if (bBom && !bUtf8) {
@@ -71,7 +78,7 @@ bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std
         return false;
     }
     if (!bUtf8 && LooksLikeUtf8(bytes))
-        strWarning = "looks like UTF-8 but is read as CP932; did you mean --encoding utf-8?";
+        warnings.push_back({"", "looks like UTF-8 but is read as CP932; did you mean --encoding utf-8?"});
     lines.Assign(std::move(bytes));
     if (bBom)
         lines.DropFront(0, kUtf8Bom.size());
@@ -79,17 +86,32 @@ bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std
     std::unique_ptr<CConverter> pConverter;
     if (bUtf8)
         pConverter.reset(new CConverter("UTF-8", "CP932"));
-    std::string strCp932;
+    std::string strCp932, strPart;
+    std::size_t nGeta = 0;
     for (std::size_t i = 0; i < lines.GetCount(); ++i) {
         const std::size_t nLineNo = i + 1;
         if (bUtf8) {
-            std::string_view line = lines.Line(i);
+            const std::string_view line = lines.Line(i);
+            std::string_view rest = line;
             std::size_t nBad = 0;
-            if (!pConverter->Convert(line, strCp932, nBad)) {
-                strError = std::to_string(nLineNo) + ":" + std::to_string(Utf8Column(line, nBad)) + ": " +
-                           DescribeUnconvertible(line, nBad);
-                return false;
+            strCp932.clear();
+            while (!pConverter->Convert(rest, strPart, nBad)) {
+                const std::size_t nOffset = (line.size() - rest.size()) + nBad;
+                const std::size_t nLength = Utf8CharLength(line, nOffset);
+                // Bytes that are no UTF-8 are an error in any case.
+                if (unmappable != Unmappable::Geta || nLength == 0) {
+                    strError = std::to_string(nLineNo) + ":" + std::to_string(Utf8Column(line, nOffset)) + ": " +
+                               DescribeUnconvertible(line, nOffset);
+                    return false;
+                }
+                strCp932 += strPart;
+                strCp932 += kCp932Geta;
+                if (++nGeta <= kMostGetaWarnings)
+                    warnings.push_back({std::to_string(nLineNo) + ":" + std::to_string(Utf8Column(line, nOffset)),
+                                        DescribeUnconvertible(line, nOffset) + "; written as 〓"});
+                rest.remove_prefix(nBad + nLength);
             }
+            strCp932 += strPart;
             // No character takes more bytes in CP932 than in UTF-8.
             if (!lines.Replace(i, strCp932)) {
                 strError = std::to_string(nLineNo) + ": longer in CP932 than in UTF-8";
@@ -100,6 +122,11 @@ bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std
             strError = std::to_string(nLineNo) + ": line too long";
             return false;
         }
+    }
+    if (nGeta > kMostGetaWarnings) {
+        const std::size_t nMore = nGeta - kMostGetaWarnings;
+        warnings.push_back({"", std::to_string(nMore) + " more character" + (nMore == 1 ? "" : "s") +
+                                    " without a CP932 form written as 〓"});
     }
     return true;
 }
@@ -202,15 +229,15 @@ bool ReadAtMost(const std::string& strPath, char* pBuffer, std::size_t nMax, std
     return n >= 0;
 }
 
-bool ReadInput(const std::string& strInput, Encoding encoding, CInputLines& lines, std::string& strError,
-               std::string& strWarning)
+bool ReadInput(const std::string& strInput, Encoding encoding, Unmappable unmappable, CInputLines& lines,
+               std::string& strError, std::vector<InputWarning>& warnings)
 {
     std::string strBytes;
     if (!ReadAll(strInput, strBytes)) {
         strError = "cannot read " + DisplayName(strInput) + ": " + std::strerror(errno);
         return false;
     }
-    if (!DecodeLines(std::move(strBytes), encoding, lines, strError, strWarning)) {
+    if (!DecodeLines(std::move(strBytes), encoding, unmappable, lines, strError, warnings)) {
         strError = DisplayName(strInput) + ":" + strError;
         return false;
     }

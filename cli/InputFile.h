@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "InputLines.h"
 #include "Options.h"
@@ -14,18 +15,27 @@ namespace vellcli {
 // The name of an input in messages: "<stdin>" for "-".
 std::string DisplayName(const std::string& strInput);
 
+// A warning about an input: of a place in it ("3:14", line and column), or
+// when strPlace is empty of the whole input.
+struct InputWarning {
+    std::string strPlace;
+    std::string strText;
+};
+
 // Makes bytes the lines (see CInputLines::Assign). In UTF-8 a byte-order
 // mark at the start is skipped and every line becomes CP932, in place.
 // False with strError ("3:14: character 'é' (U+00E9) has no CP932 form")
-// when a line cannot be converted. strWarning tells of an input that looks
-// like UTF-8 read as CP932.
-bool DecodeLines(std::string&& bytes, Encoding encoding, CInputLines& lines, std::string& strError,
-                 std::string& strWarning);
+// when a line cannot be converted; with Unmappable::Geta a character that
+// CP932 lacks becomes 〓 instead, with a warning (the first few each with
+// their place, the rest counted in one). warnings also tell of an input
+// that looks like UTF-8 read as CP932.
+bool DecodeLines(std::string&& bytes, Encoding encoding, Unmappable unmappable, CInputLines& lines,
+                 std::string& strError, std::vector<InputWarning>& warnings);
 
 // Reads the file strInput ("-" for standard input) and decodes its lines.
 // strError is a whole message without the "vellpdf: " prefix.
-bool ReadInput(const std::string& strInput, Encoding encoding, CInputLines& lines, std::string& strError,
-               std::string& strWarning);
+bool ReadInput(const std::string& strInput, Encoding encoding, Unmappable unmappable, CInputLines& lines,
+               std::string& strError, std::vector<InputWarning>& warnings);
 
 // Reads a whole file ("-" for standard input); false with errno set
 // (ECANCELED when a stop was requested meanwhile, EBADF for a standard

@@ -265,7 +265,8 @@ const std::vector<OptionRow>& OptionTable()
          nullptr,
          "the encoding of INPUT (default cp932); UTF-8 is\n"
          "converted to CP932, and a character that CP932\n"
-         "lacks is an error naming its line and column",
+         "lacks is an error naming its line and column\n"
+         "(see --unmappable)",
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
              if (strcasecmp(strValue.c_str(), "cp932") == 0) {
                  options.encoding = Encoding::Cp932;
@@ -273,6 +274,28 @@ const std::vector<OptionRow>& OptionTable()
                  options.encoding = Encoding::Utf8;
              } else {
                  strError = "unknown encoding '" + strValue + "' (use cp932 or utf-8)";
+                 return CommandLine::UsageError;
+             }
+             return CommandLine::Run;
+         }},
+        {{"--unmappable"},
+         {},
+         ValueKind::Needed,
+         "error|geta",
+         "error or geta",
+         kBothCommands,
+         nullptr,
+         "with --encoding utf-8, what a character that CP932\n"
+         "lacks does: error (the default) refuses INPUT;\n"
+         "geta writes the geta mark 〓 instead and warns,\n"
+         "naming its line and column",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
+             if (strcasecmp(strValue.c_str(), "error") == 0) {
+                 options.unmappable = Unmappable::Error;
+             } else if (strcasecmp(strValue.c_str(), "geta") == 0) {
+                 options.unmappable = Unmappable::Geta;
+             } else {
+                 strError = "unknown --unmappable '" + strValue + "' (use error or geta)";
                  return CommandLine::UsageError;
              }
              return CommandLine::Run;
@@ -297,11 +320,26 @@ const std::vector<OptionRow>& OptionTable()
          kBothCommands,
          nullptr,
          "embed subsets of TrueType fonts for the Gothic and\n"
-         "Mincho faces (default: IPAGothic and IPAMincho,\n"
-         "found through fontconfig), so that every viewer\n"
-         "draws the same glyphs and extracts the text",
+         "Mincho faces, so that every viewer draws the same\n"
+         "glyphs and extracts the text (the default): those\n"
+         "of --font, or IPAGothic and IPAMincho, found\n"
+         "through fontconfig",
          [](const std::string&, const std::string&, CliOptions& options, std::string&) {
-             options.bEmbedFonts = true;
+             options.bEmbedFontsOption = true;
+             return CommandLine::Run;
+         }},
+        {{"--no-embed-fonts"},
+         {},
+         ValueKind::Flag,
+         nullptr,
+         "",
+         kBothCommands,
+         nullptr,
+         "name libharu's fonts without embedding them: the\n"
+         "library's file writer's PDF, byte for byte; each\n"
+         "viewer then draws fonts of its own, or none",
+         [](const std::string&, const std::string&, CliOptions& options, std::string&) {
+             options.bEmbedFonts = false;
              return CommandLine::Run;
          }},
         {{"--font"},
@@ -312,7 +350,7 @@ const std::vector<OptionRow>& OptionTable()
          kBothCommands,
          nullptr,
          "the TrueType font file of a face (gothic or\n"
-         "mincho) to embed; implies --embed-fonts",
+         "mincho) to embed",
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
              const std::size_t nEqual = strValue.find('=');
              const std::string strFace = strValue.substr(0, nEqual);
@@ -323,7 +361,6 @@ const std::vector<OptionRow>& OptionTable()
              }
              (strcasecmp(strFace.c_str(), "gothic") == 0 ? options.strGothicFontFile : options.strMinchoFontFile) =
                  strValue.substr(nEqual + 1);
-             options.bEmbedFonts = true;
              return CommandLine::Run;
          }},
         {{"--encryption"},
@@ -496,6 +533,16 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
 
     if (options.inputs.empty()) {
         strError = "no INPUT given";
+        return CommandLine::UsageError;
+    }
+    if (!options.bEmbedFonts &&
+        (options.bEmbedFontsOption || !options.strGothicFontFile.empty() || !options.strMinchoFontFile.empty())) {
+        strError = options.bEmbedFontsOption ? "--embed-fonts and --no-embed-fonts exclude each other"
+                                             : "--font embeds its font and cannot go with --no-embed-fonts";
+        return CommandLine::UsageError;
+    }
+    if (options.unmappable == Unmappable::Geta && options.encoding != Encoding::Utf8) {
+        strError = "--unmappable geta needs --encoding utf-8: CP932 input is not converted";
         return CommandLine::UsageError;
     }
     int nStdinUses = (options.strOwnerPasswordFile == "-") + (options.strUserPasswordFile == "-");

@@ -18,20 +18,26 @@ enum {
 
 enum class Encoding { Cp932, Utf8 };
 
+// What a UTF-8 character that CP932 lacks does: fail the input, or become
+// the geta mark 〓 (CP932 0x81AC) with a warning.
+enum class Unmappable { Error, Geta };
+
 struct CliOptions {
     std::string strCommand;           // "render" or "check"
     std::vector<std::string> inputs;  // "-" is standard input
     std::string strOutput;            // -o; empty: each input's name with .pdf; "-" is standard output
     bool bColor = false;
     Encoding encoding = Encoding::Cp932;
-    int nPermission = -1;  // a VELLPDF_PERMISSION; -1 when not given
+    Unmappable unmappable = Unmappable::Error;  // --unmappable, with --encoding utf-8 only
+    int nPermission = -1;                       // a VELLPDF_PERMISSION; -1 when not given
     std::string strOwnerPasswordFile;
     std::string strUserPasswordFile;
     int nJobs = 1;
     bool bCompress = false;                 // --compress
     bool bAes256 = true;                    // --encryption aes-256 (the default) or rc4-128
     unsigned long long nMaxImageBytes = 0;  // --max-image-bytes; 0: the library's default
-    bool bEmbedFonts = false;               // --embed-fonts, or any --font
+    bool bEmbedFonts = true;                // unless --no-embed-fonts
+    bool bEmbedFontsOption = false;         // --embed-fonts given
     std::string strGothicFontFile;          // --font gothic=FILE; empty: fontconfig's IPAGothic
     std::string strMinchoFontFile;          // --font mincho=FILE; empty: fontconfig's IPAMincho
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +79,7 @@ bool CheckOutputs(const std::vector<std::string>& inputs, const std::vector<std:
 }
 
 JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const std::string& strInput,
-                    const std::string& strOutput, ProgressSlot& slot)
+                    const std::string& strOutput, ProgressSlot& slot, std::atomic<bool>& bFontReported)
 {
     JobReport report;
     const std::string strName = DisplayName(strInput);
@@ -86,16 +87,32 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     if (!ReadJobInput(options, strInput, lines, report, slot))
         return report;
 
-    WriteOutcome outcome = RunWrite(options, passwords, strOutput, -1, lines, slot, false);
+    WriteOutcome outcome = RunWrite(options, passwords, strOutput, -1, lines, slot, WritePurpose::Render);
     const VellPDFToolsResult& result = outcome.result;
     if (result.nWritten) {
         if (strOutput != "-")
             report.strOut = strOutput + "\n";
         if (result.szReason[0])
             report.strErr += "vellpdf: warning: " + OutputDisplayName(strOutput) + ": " + result.szReason + "\n";
+        if (outcome.nDropped > 0) {
+            report.strErr += "vellpdf: warning: " + strName + ": " + std::to_string(outcome.nDropped) +
+                             (outcome.nDropped == 1 ? " line" : " lines") + " not drawn (" +
+                             CheckCommandFor(options, strInput) + " lists them)\n";
+        }
         return report;
     }
     report.bOk = false;
+    if (outcome.bNoPages) {
+        report.strErr += "vellpdf: " + DescribeNoPages(strName) + "\n";
+        return report;
+    }
+    // A missing font fails every input alike: told once.
+    const std::string strMissingFont = DescribeMissingFont(options, result);
+    if (!strMissingFont.empty()) {
+        if (!bFontReported.exchange(true))
+            report.strErr += "vellpdf: " + strMissingFont + "\n";
+        return report;
+    }
     report.strErr += DescribeWriteFailure(result, lines, strName, OutputDisplayName(strOutput), FailureForm::Messages);
     return report;
 }
@@ -134,11 +151,18 @@ int RunRender(const CliOptions& options)
     if (!ReadPasswords(options, passwords, nStatus))
         return nStatus;
     std::string strWarning;
-    if (options.nPermission != -1 && passwords.strOwner.IsEmpty() && passwords.strUser.IsEmpty())
+    const bool bEncrypted = !passwords.strOwner.IsEmpty() || !passwords.strUser.IsEmpty();
+    if (options.nPermission != -1 && !bEncrypted)
         strWarning = "vellpdf: warning: --permission applies only to an encrypted PDF; without a password the PDF is "
                      "written unencrypted\n";
+    // Readers that keep the padding of AES-encrypted strings misread the
+    // CIDSystemInfo of a font that is not embedded, and with it the text.
+    if (bEncrypted && options.bAes256 && !options.bEmbedFonts)
+        strWarning += "vellpdf: warning: some readers lose the text of fonts that are not embedded in an "
+                      "AES-encrypted PDF; leave out --no-embed-fonts, or use --encryption rc4-128\n";
+    std::atomic<bool> bFontReported{false};
     return RunInputJobs(options, strWarning, [&](std::size_t i, ProgressSlot& slot) {
-        return RenderOne(options, passwords, options.inputs[i], outputs[i], slot);
+        return RenderOne(options, passwords, options.inputs[i], outputs[i], slot, bFontReported);
     });
 }
 

@@ -63,13 +63,14 @@ std::string_view Keyword(std::string_view line)
 struct WriteContext {
     ProgressSlot* pSlot;
     WriteOutcome* pOutcome;
-    bool bCollectDropped;
+    WritePurpose purpose;
 };
 
 void OnLineDropped(void* pContext, long nLineIndex, const char* pszReason)
 {
     auto* pWrite = static_cast<WriteContext*>(pContext);
-    if (pWrite->bCollectDropped)
+    ++pWrite->pOutcome->nDropped;
+    if (pWrite->purpose == WritePurpose::Check)
         pWrite->pOutcome->dropped.push_back({nLineIndex, pszReason ? pszReason : "dropped"});
 }
 
@@ -86,12 +87,32 @@ void OnPageDrawn(void* pContext, long nDrawn, long nTotal)
     pWrite->pSlot->nPagesTotal.store(nTotal, std::memory_order_relaxed);
     pWrite->pSlot->nPagesDrawn.store(nDrawn, std::memory_order_relaxed);
     pWrite->pOutcome->nPages = nDrawn;
+    pWrite->pOutcome->nPagesTotal = nTotal;
 }
 
-int ShouldStop(void*)
+int ShouldStop(void* pContext)
 {
+    auto* pWrite = static_cast<WriteContext*>(pContext);
+    // The pages are counted before the first is drawn and anything written.
+    if (pWrite->purpose == WritePurpose::Render && pWrite->pOutcome->nPagesTotal == 0) {
+        pWrite->pOutcome->bNoPages = true;
+        return 1;
+    }
     return StopRequested() ? 1 : 0;
 }
+
+const char* const kFontNotInstalled = "font not installed: ";
+
+// The faces whose fonts are found through fontconfig, by family.
+struct DefaultFont {
+    const char* pszFamily;
+    const char* pszFace;     // of --font FACE=FILE
+    const char* pszPackage;  // Debian's
+};
+const DefaultFont kDefaultFonts[] = {
+    {"IPAGothic", "gothic", "fonts-ipafont-gothic"},
+    {"IPAMincho", "mincho", "fonts-ipafont-mincho"},
+};
 
 }  // namespace
 
@@ -121,23 +142,26 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInputLines& lines, JobReport& report,
                   ProgressSlot& slot)
 {
-    std::string strError, strWarning;
-    if (!ReadInput(strInput, options.encoding, lines, strError, strWarning)) {
+    std::string strError;
+    std::vector<InputWarning> warnings;
+    if (!ReadInput(strInput, options.encoding, options.unmappable, lines, strError, warnings)) {
         slot.Finish();
         report.strErr = "vellpdf: " + strError + "\n";
         report.bOk = false;
         return false;
     }
-    if (!strWarning.empty())
-        report.strErr += "vellpdf: warning: " + DisplayName(strInput) + ": " + strWarning + "\n";
+    for (const InputWarning& warning : warnings) {
+        report.strErr += "vellpdf: warning: " + DisplayName(strInput) +
+                         (warning.strPlace.empty() ? "" : ":" + warning.strPlace) + ": " + warning.strText + "\n";
+    }
     return true;
 }
 
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
-                      int nDescriptor, const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped)
+                      int nDescriptor, const CInputLines& lines, ProgressSlot& slot, WritePurpose purpose)
 {
     WriteOutcome outcome;
-    WriteContext context{&slot, &outcome, bCollectDropped};
+    WriteContext context{&slot, &outcome, purpose};
     VellPDFToolsObserver observer;
     observer.pContext = &context;
     observer.pfnLineDropped = &OnLineDropped;
@@ -160,6 +184,56 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
                            &observer, &toolsOptions, &outcome.result);
     slot.Finish();
     return outcome;
+}
+
+std::string DescribeMissingFont(const CliOptions& options, const VellPDFToolsResult& result)
+{
+    const std::string_view reason(result.szReason);
+    if (result.nWritten || reason.compare(0, std::strlen(kFontNotInstalled), kFontNotInstalled) != 0)
+        return "";
+    std::string_view family = reason.substr(std::strlen(kFontNotInstalled));
+    family = family.substr(0, family.find(' '));
+    const bool bFontFileGiven = !options.strGothicFontFile.empty() || !options.strMinchoFontFile.empty();
+    std::string strMessage = std::string(kFontNotInstalled) + std::string(family) + " (install ";
+    const DefaultFont* pFont = nullptr;
+    for (const DefaultFont& font : kDefaultFonts) {
+        if (family == font.pszFamily)
+            pFont = &font;
+    }
+    if (bFontFileGiven && pFont) {
+        // The other face has its file: this one needs its own, or its font.
+        strMessage += std::string(pFont->pszPackage) + ", or use --font " + pFont->pszFace + "=FILE)";
+    } else {
+        strMessage += std::string(kDefaultFonts[0].pszPackage) + " and " + kDefaultFonts[1].pszPackage +
+                      ", or use --no-embed-fonts)";
+    }
+    return strMessage;
+}
+
+std::string CheckCommandFor(const CliOptions& options, const std::string& strInput)
+{
+    std::string strCommand = "vellpdf check";
+    if (options.encoding == Encoding::Utf8)
+        strCommand += " --encoding utf-8";
+    if (options.unmappable == Unmappable::Geta)
+        strCommand += " --unmappable geta";
+    if (strInput.size() > 1 && strInput[0] == '-')
+        strCommand += " --";
+    // A name the shell would split or expand is quoted.
+    const bool bPlain =
+        !strInput.empty() && strInput.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu"
+                                                        "vwxyz0123456789_-+.,/:@%=") == std::string::npos;
+    if (bPlain)
+        return strCommand + " " + strInput;
+    std::string strQuoted = "'";
+    for (char c : strInput)
+        strQuoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return strCommand + " " + strQuoted + "'";
+}
+
+std::string DescribeNoPages(const std::string& strInputName)
+{
+    return strInputName + ": no ■Page record";
 }
 
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo)

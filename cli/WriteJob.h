@@ -25,8 +25,22 @@ struct DroppedLine {
 
 struct WriteOutcome {
     VellPDFToolsResult result;
-    std::vector<DroppedLine> dropped;  // only when asked for
+    std::vector<DroppedLine> dropped;  // for check
+    long nDropped = 0;                 // lines dropped
     long nPages = 0;                   // pages drawn
+    long nPagesTotal = -1;             // pages of the document; -1 until counted
+    // For render: the write was stopped because the document has no page.
+    bool bNoPages = false;
+};
+
+// What a write is for.
+enum class WritePurpose {
+    // The PDF the user asked for: a document without pages is stopped
+    // before anything is written.
+    Render,
+    // check's trial write: every dropped line is kept, a document without
+    // pages is written as any other.
+    Check,
 };
 
 // Reads the passwords of options (see GetPasswords). On failure nStatus is
@@ -42,8 +56,8 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
                  const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob);
 
 // Reads the input of a job into lines. On failure the message goes to
-// report (marked failed) and the progress slot is finished; a warning about
-// the input goes to report in either case.
+// report (marked failed) and the progress slot is finished; on success the
+// warnings about the input go to report.
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInputLines& lines, JobReport& report,
                   ProgressSlot& slot);
 
@@ -52,7 +66,21 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInput
 // with the colour mode and permission of options and the given passwords,
 // keeping slot up to date. A stop request ends the write, which then fails.
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
-                      int nDescriptor, const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped);
+                      int nDescriptor, const CInputLines& lines, ProgressSlot& slot, WritePurpose purpose);
+
+// The message, without "vellpdf: ", for a write that failed because a font
+// to embed is not installed: what was looked for and the ways out
+// ("font not installed: IPAGothic (install fonts-ipafont-gothic and
+// fonts-ipafont-mincho, or use --no-embed-fonts)"); empty for any other
+// outcome. The same for every input, so the command tells it once.
+std::string DescribeMissingFont(const CliOptions& options, const VellPDFToolsResult& result);
+
+// The check command that lists what render dropped from strInput: "vellpdf
+// check in.tsv", with the options that change how the input is read.
+std::string CheckCommandFor(const CliOptions& options, const std::string& strInput);
+
+// How the command says that an input has no page: "in.tsv: no ■Page record".
+std::string DescribeNoPages(const std::string& strInputName);
 
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
 // helps ("(No such file or directory)" for a file that cannot be opened,

@@ -64,13 +64,13 @@ TEST(WriteObserver, HearsLinesReadPagesDrawnAndTheLineThatFailed)
         Steps drawn;
         std::vector<std::tuple<INT_PTR, uint32_t, uint32_t>> failures;
     } cases[] = {
-        {"written", {kA4Y, "junk", kA4Y}, dir.file("a.pdf"), "", "", Counting(1, 2, 2), {}},
+        {"written", {kA4Y, "junk", kA4Y}, dir.file("a.pdf"), "", "", Counting(0, 2, 2), {}},
         {"a page fails to draw",
          {kA4Y, "junk", kA4Y, kNoWidth, kA4Y},
          dir.file("b.pdf"),
          "",
          "",
-         Counting(1, 2, 4),
+         Counting(0, 2, 4),
          {{3, 0x1054u, 0u}}},
         // Only the pages of the last document item are drawn, and the
         // replacing item reports as well.
@@ -79,17 +79,20 @@ TEST(WriteObserver, HearsLinesReadPagesDrawnAndTheLineThatFailed)
          dir.file("c.pdf"),
          "",
          "",
-         Counting(1, 1, 2),
+         Counting(0, 1, 2),
          {{4, 0x1054u, 0u}}},
         {"passwords refused after drawing",
          {kA4Y},
          dir.file("d.pdf"),
          "same",
          "same",
-         Counting(1, 1, 1),
+         Counting(0, 1, 1),
          {{-1, 0x1011u, 0u}}},
+        // The count of pages comes before the first page, also when there
+        // is none.
+        {"no page", {"junk"}, dir.file("e.pdf"), "", "", Counting(0, 0, 0), {}},
         {"output checked before drawing", {kA4Y}, dir.path(), "", "", {}, {{-1, 0u, 0u}}},
-        {"saving fails", {kA4Y}, dir.file("no/such/dir.pdf"), "", "", Counting(1, 1, 1), {{-1, 0x1017u, 2u}}},
+        {"saving fails", {kA4Y}, dir.file("no/such/dir.pdf"), "", "", Counting(0, 1, 1), {{-1, 0x1017u, 2u}}},
     };
     for (const Case& c : cases) {
         CPDFWriter writer;

@@ -27,11 +27,14 @@ struct VellPDFToolsObserver {
     // nRead of the nTotal lines have been read; called before every line
     // and once all are read.
     void (*pfnLinesRead)(void* pContext, long nRead, long nTotal) = nullptr;
-    // nDrawn of the nTotal pages have been drawn, with their drawing items.
+    // nDrawn of the nTotal pages have been drawn, with their drawing items;
+    // called with 0 before the first is drawn, once the pages are counted
+    // and the output is open (also when nTotal is 0).
     void (*pfnPageDrawn)(void* pContext, long nDrawn, long nTotal) = nullptr;
-    // Asked after every line read and every page drawn; a non-zero answer
-    // stops the write at once: it fails ("EVP020"), nothing is written and
-    // no temporary file stays. For a command that is interrupted.
+    // Asked after every line read and every page drawn, the 0 before the
+    // first included; a non-zero answer stops the write at once: it fails
+    // ("EVP020"), nothing is written and no temporary file stays. For a
+    // command that is interrupted, or that writes no document without pages.
     int (*pfnShouldStop)(void* pContext) = nullptr;
 };
 

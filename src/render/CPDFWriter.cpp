@@ -421,6 +421,13 @@ int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>
         return 0;
     }
     DrawContext& context = doc.BeginDrawing(static_cast<INT_PTR>(pages.size()));
+    // The number of pages, known from the first pass, is told before any is
+    // drawn: an observer may stop a write that would have none.
+    if (m_pObserver) {
+        m_pObserver->OnPageDrawn(0, static_cast<INT_PTR>(pages.size()));
+        if (m_pObserver->ShouldStop())
+            throw WriteStopped();
+    }
     try {
         DrawLines(lines, 0, &context, pages);
     } catch (const WriteStopped&) {

@@ -25,7 +25,9 @@ public:
         (void)nRead;
         (void)nTotal;
     }
-    // nDrawn of the nTotal pages have been drawn, each with its drawing items.
+    // nDrawn of the nTotal pages have been drawn, each with its drawing items;
+    // heard with 0 before the first is drawn, once the pages are counted
+    // and the output is open.
     virtual void OnPageDrawn(INT_PTR nDrawn, INT_PTR nTotal)
     {
         (void)nDrawn;
@@ -41,7 +43,8 @@ public:
         (void)nErrorNo;
         (void)nDetailNo;
     }
-    // Asked after every line read and every page drawn: true ends the write
+    // Asked after every line read and every page drawn (the 0 before the
+    // first page too): true ends the write
     // at once as a failure (nothing is written, no temporary file stays).
     virtual bool ShouldStop() { return false; }
 };

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include <vellpdf/VellPDF.h>
+
 #include "ImageFiles.h"
 #include "Options.h"
 #include "PdfFile.h"
@@ -306,6 +308,15 @@ PdfFile OpenPdf(const std::string& path, const std::string& password = "")
     return pdf;
 }
 
+// The names in a folder.
+std::set<std::string> Names(const std::string& path)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 const std::string kFileOpen = "ファイルオープンに失敗しました。";
 const std::string kFatal = "致命的なエラーが発生しました。";
 const std::string kPageSizeValue =
@@ -480,51 +491,432 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
     EXPECT_FALSE(vtest::FileExists(dir.file("bad-size.pdf")));
 }
 
-// --embed-fonts embeds the faces' fonts; --font names a face's file (and
-// embeds); a font that cannot be used fails the write and says why.
-TEST_F(CliTest, EmbedFontsAndNamedFontFiles)
+const std::string kMinchoText =
+    "◆String\tＭＳ 明朝\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t2000\t"
+    "2000\t日本語";
+
+// The IPA font file of a family, as fontconfig finds it.
+std::string IpaFontFile(const char* family)
 {
-    std::string input =
-        Input("text.tsv", {"■Page\tA4Y\t2970\t2100", "◆String\tＭＳ 明朝\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\t"
-                                                     "PRN_HORIZONTAL\t250\t0\t2000\t2000\t日本語"});
-    Result r = Vellpdf({"render", "--embed-fonts", input, "-o", dir.file("embedded.pdf")});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<vtest::PdfFont> fonts = OpenPdf(dir.file("embedded.pdf")).fonts(0);
-    ASSERT_EQ(fonts.size(), 1u);
-    EXPECT_EQ(fonts[0].base_font.substr(7), "+IPAMincho");
-    EXPECT_EQ(fonts[0].encoding, "/Identity-H");
+    std::string file;
+    unsigned index = 0;
+    CFontLocator().Find(family, file, index);
+    return file;
+}
+
+// The command embeds the faces' fonts unless --no-embed-fonts is given;
+// --font names a face's file.
+TEST_F(CliTest, FontsAreEmbeddedUnlessNoEmbedFontsIsGiven)
+{
+    std::string input = Input("text.tsv", {"■Page\tA4Y\t2970\t2100", kMinchoText});
+    const std::string out = dir.file("out.pdf");
+    struct Case {
+        std::vector<std::string> args;
+        bool embedded;
+    } cases[] = {
+        {{}, true},
+        {{"--embed-fonts"}, true},
+        {{"--font", "mincho=" + IpaFontFile("IPAMincho")}, true},
+        {{"--no-embed-fonts"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", input, "-o", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Vellpdf(args);
+        ASSERT_EQ(r.status, 0) << Join(c.args, " ") << ": " << r.err;
+        EXPECT_EQ(r.err, "") << Join(c.args, " ");
+        std::vector<vtest::PdfFont> fonts = OpenPdf(out).fonts(0);
+        ASSERT_EQ(fonts.size(), 1u);
+        if (c.embedded) {
+            EXPECT_EQ(fonts[0].base_font.substr(7), "+IPAMincho") << Join(c.args, " ");
+            EXPECT_EQ(fonts[0].encoding, "/Identity-H") << Join(c.args, " ");
+            EXPECT_NE(fonts[0].font_file2, "") << Join(c.args, " ");
+        } else {
+            EXPECT_EQ(fonts[0].base_font, "/MS-Mincho");
+            EXPECT_EQ(fonts[0].font_file2, "");
+        }
+    }
 
     const std::string missing = dir.file("missing.ttf");
-    const std::string out = dir.file("never.pdf");
-    r = Vellpdf({"render", "--font", "mincho=" + missing, input, "-o", out});
+    const std::string never = dir.file("never.pdf");
+    Result r = Vellpdf({"render", "--font", "mincho=" + missing, input, "-o", never});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(SplitLines(r.err), (std::vector<std::string>{"vellpdf: EVP010: " + kFileOpen + " (" + out + ")",
-                                                           "vellpdf: " + input + ": writing " + out +
+    EXPECT_EQ(SplitLines(r.err), (std::vector<std::string>{"vellpdf: EVP010: " + kFileOpen + " (" + never + ")",
+                                                           "vellpdf: " + input + ": writing " + never +
                                                                " fails: font file cannot be opened: " + missing +
                                                                ": No such file or directory"}));
-    EXPECT_FALSE(vtest::FileExists(out));
-
-    // Without the IPA fonts (a fontconfig configuration without any font)
-    // the default faces are not found, and a named file still serves.
-    vtest::WriteFile(dir.file("no-fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir.file("none") +
-                                                    "</dir><cachedir>" + dir.file("fc-cache") +
-                                                    "</cachedir></fontconfig>\n");
-    const std::map<std::string, std::string> noFonts = {{"FONTCONFIG_FILE", dir.file("no-fonts.conf")}};
-    r = Vellpdf({"render", "--embed-fonts", input, "-o", out}, noFonts);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(SplitLines(r.err).back(), "vellpdf: " + input + ": writing " + out +
-                                            " fails: font not installed: IPAGothic (fontconfig knows no such family)");
-    EXPECT_FALSE(vtest::FileExists(out));
-    std::string ipam;
-    unsigned index = 0;
-    CFontLocator().Find("IPAMincho", ipam, index);
-    r = Vellpdf({"render", "--font", "gothic=" + ipam, "--font", "mincho=" + ipam, input, "-o", out}, noFonts);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(vtest::FileExists(never));
 
     for (const char* bad : {"bold=x.ttf", "gothic=", "gothic", "=x.ttf"}) {
         r = Vellpdf({"render", "--font", bad, input});
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_EQ(SplitLines(r.err), Usage("--font takes gothic=FILE or mincho=FILE")) << bad;
+    }
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{"--no-embed-fonts", "--font", "mincho=x.ttf"}, "--font embeds its font and cannot go with --no-embed-fonts"},
+        {{"--font=gothic=x.ttf", "--no-embed-fonts"}, "--font embeds its font and cannot go with --no-embed-fonts"},
+        {{"--embed-fonts", "--no-embed-fonts"}, "--embed-fonts and --no-embed-fonts exclude each other"},
+    };
+    for (const Refused& c : refused) {
+        for (const char* command : {"render", "check"}) {
+            std::vector<std::string> args = {command, input};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            r = Vellpdf(args);
+            EXPECT_EQ(r.status, 2) << Join(args, " ");
+            EXPECT_EQ(SplitLines(r.err), Usage(c.message)) << Join(args, " ");
+        }
+    }
+    EXPECT_FALSE(vtest::FileExists(dir.file("text.pdf")));
+}
+
+// With --no-embed-fonts the command writes what the library's file writer
+// writes from the same lines and options, byte for byte.
+TEST_F(CliTest, NoEmbedFontsWritesTheFileWritersPdf)
+{
+    const std::string owner = "Owner-Kx9q-73", user = "User-Zt4w-18";
+    vtest::WriteFile(dir.file("user.txt"), user + "\n");
+    struct Case {
+        const char* example;
+        std::vector<std::string> args;
+        int colorMode;
+        VELLPDF_PERMISSION permission;
+        std::string owner, user;
+    } cases[] = {
+        {"invoice", {}, 0, VELLPDF_PERMISSION_DEFAULT, "", ""},
+        {"ledger", {"--color"}, 1, VELLPDF_PERMISSION_DEFAULT, "", ""},
+        {"vertical",
+         {"--encryption", "rc4-128", "--permission", "print,copy", "--user-password-file", dir.file("user.txt")},
+         0,
+         VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_COPY,
+         owner,
+         user},
+    };
+    for (const Case& c : cases) {
+        const std::string input = std::string(VELLPDF_EXAMPLES_DIR) + "/" + c.example + ".tsv";
+        std::vector<std::string> args = {"render", "--no-embed-fonts", input, "-o", dir.file("command.pdf")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::map<std::string, std::string> env;
+        if (!c.owner.empty())
+            env["VELLPDF_OWNER_PASSWORD"] = c.owner;
+        Result r = Vellpdf(args, env);
+        ASSERT_EQ(r.status, 0) << c.example << ": " << r.err;
+
+        CVellBaseClass* p = nullptr;
+        ASSERT_EQ(VellPDFCreateInstance(CIDPDF_FILEWRITER, &p), 1);
+        auto* writer = static_cast<CVellPDFFileWriter1*>(p);
+        const int nWritten = writer->Write(c.colorMode, dir.file("writer.pdf").c_str(), vtest::ReadLines(input),
+                                           c.permission, c.owner.c_str(), c.user.c_str());
+        writer->Release();
+        ASSERT_EQ(nWritten, 1) << c.example;
+        EXPECT_TRUE(vtest::ReadFile(dir.file("command.pdf")) == vtest::ReadFile(dir.file("writer.pdf")))
+            << c.example << ": the PDFs differ";
+    }
+}
+
+// A fontconfig configuration without any font, in the test's folder.
+std::map<std::string, std::string> WithoutFonts(const vtest::TempDir& dir)
+{
+    std::filesystem::create_directories(dir.file("fc-cache"));
+    vtest::WriteFile(dir.file("no-fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir.file("none") +
+                                                    "</dir><cachedir>" + dir.file("fc-cache") +
+                                                    "</cachedir></fontconfig>\n");
+    return {{"FONTCONFIG_FILE", dir.file("no-fonts.conf")}};
+}
+
+// Without the IPA fonts the command fails before any output is touched, and
+// says once what it looked for and the ways out.
+TEST_F(CliTest, MissingFontsFailTheCommandAndNameTheWaysOut)
+{
+    const std::map<std::string, std::string> noFonts = WithoutFonts(dir);
+    std::string a = Input("a.tsv", {"■Page\tA4Y\t2970\t2100", kMinchoText});
+    std::string b = Input("b.tsv", {"■Page\tA4Y\t2970\t2100"});
+    vtest::WriteFile(dir.file("a.pdf"), "old");
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string ipam = IpaFontFile("IPAMincho");
+    const std::string noIpaGothic = "vellpdf: font not installed: IPAGothic (install fonts-ipafont-gothic and "
+                                    "fonts-ipafont-mincho, or use --no-embed-fonts)";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> err;
+    } cases[] = {
+        {{"render", "-j", "2", a, b}, 1, {noIpaGothic}},
+        {{"check", a, b}, 1, {noIpaGothic}},
+        {{"render", "--font", "mincho=" + ipam, a, b},
+         1,
+         {"vellpdf: font not installed: IPAGothic (install fonts-ipafont-gothic, or use --font gothic=FILE)"}},
+        {{"render", "--font", "gothic=" + ipam, a},
+         1,
+         {"vellpdf: font not installed: IPAMincho (install fonts-ipafont-mincho, or use --font mincho=FILE)"}},
+    };
+    const std::set<std::string> before = Names(dir.path());
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> env = noFonts;
+        env["TMPDIR"] = dir.file("tmp");
+        Result r = Vellpdf(c.args, env);
+        EXPECT_EQ(r.status, c.status) << Join(c.args, " ");
+        EXPECT_EQ(SplitLines(r.err), c.err) << Join(c.args, " ");
+        EXPECT_EQ(r.out, "") << Join(c.args, " ");
+        EXPECT_EQ(Names(dir.path()), before) << Join(c.args, " ");
+        EXPECT_EQ(vtest::ReadFile(dir.file("a.pdf")), "old");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+    }
+    // Named files, or no embedding, need no installed font.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--font", "gothic=" + ipam, "--font", "mincho=" + ipam}, {"--no-embed-fonts"}}) {
+        args.insert(args.begin(), {"render", a, b});
+        Result r = Vellpdf(args, noFonts);
+        EXPECT_EQ(r.status, 0) << Join(args, " ") << ": " << r.err;
+        EXPECT_EQ(r.err, "") << Join(args, " ");
+    }
+}
+
+TEST_F(CliTest, RenderTellsHowManyLinesOfEachInputItDidNotDraw)
+{
+    std::string clean = Input("clean.tsv", {"■Page\tA4Y\t2970\t2100"});
+    std::string one = Input("one.tsv", {"■Page\tA4Y\t2970\t2100", "junk"});
+    std::string three = Input(
+        "three.tsv", {"◆Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0", "■Page\tA4Y\t2970\t2100", "■Page\tA4Y", ""});
+    std::string utf8 = Input("utf8.tsv", {"■Page\tA4Y\t2970\t2100", "", "◆String\tＭＳ 明朝\tCafé"}, true);
+    std::string quoted = Input("it's mine.tsv", {"■Page\tA4Y\t2970\t2100", "junk"});
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinText;
+        std::vector<std::string> err;
+    } cases[] = {
+        {{"-j", "2", clean, one, three},
+         "",
+         {"vellpdf: warning: " + one + ": 1 line not drawn (vellpdf check " + one + " lists them)",
+          "vellpdf: warning: " + three + ": 3 lines not drawn (vellpdf check " + three + " lists them)"}},
+        // The check that lists them reads the input as render did.
+        {{"--encoding", "utf-8", "--unmappable", "geta", utf8},
+         "",
+         {"vellpdf: warning: " + utf8 + ":3:18: character 'é' (U+00E9) has no CP932 form; written as 〓",
+          "vellpdf: warning: " + utf8 + ": 2 lines not drawn (vellpdf check --encoding utf-8 --unmappable geta " +
+              utf8 + " lists them)"}},
+        {{"-", "-o", dir.file("stdin.pdf")},
+         vtest::Cp932("■Page\tA4Y\t2970\t2100\njunk\n"),
+         {"vellpdf: warning: <stdin>: 1 line not drawn (vellpdf check - lists them)"}},
+        // A name that the shell would split is quoted for it.
+        {{quoted},
+         "",
+         {"vellpdf: warning: " + quoted + ": 1 line not drawn (vellpdf check '" + dir.file("it'\\''s mine.tsv") +
+          "' lists them)"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", "--no-embed-fonts"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Vellpdf(args, {}, c.stdinText);
+        EXPECT_EQ(r.status, 0) << Join(args, " ") << ": " << r.err;
+        EXPECT_EQ(SplitLines(r.err), c.err) << Join(args, " ");
+    }
+    EXPECT_EQ(OpenPdf(dir.file("three.pdf")).page_count(), 1);
+}
+
+// A document without pages is no PDF that a viewer opens: the command
+// refuses it before anything is written, and check counts it as a problem.
+TEST_F(CliTest, NoPdfWithoutPagesIsWritten)
+{
+    const std::string looksLikeUtf8 = "looks like UTF-8 but is read as CP932; did you mean --encoding utf-8?";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string warning;               // about the input, before the message
+        std::vector<std::string> dropped;  // what check lists first
+    } cases[] = {
+        {"empty", "", "", {}},
+        {"UTF-8 read as CP932", Join({"■Page\tA4Y\t2970\t2100"}), looksLikeUtf8, {":1: dropped: unknown record"}},
+        {"pages refused",
+         vtest::Cp932(Join({"■Page\tA4Y", "◆Line\t0\t0\t100\t100\tPRN_SOLID\tPRN_THIN\t0"})),
+         "",
+         {":1: dropped: too few fields", ":2: dropped: drawing record before any page"}},
+        // A ■Document record starts the document afresh.
+        {"pages before the document", vtest::Cp932(Join({"■Page\tA4Y\t2970\t2100", "■Document\tNONE"})), "", {}},
+    };
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string input = dir.file("in.tsv"), out = dir.file("out.pdf");
+    for (const Case& c : cases) {
+        vtest::WriteFile(input, c.bytes);
+        // An existing output, written in place as it has a second name.
+        vtest::WriteFile(out, "old");
+        std::filesystem::remove(dir.file("link.pdf"));
+        std::filesystem::create_hard_link(out, dir.file("link.pdf"));
+        const std::set<std::string> before = Names(dir.path());
+        std::vector<std::string> err;
+        if (!c.warning.empty())
+            err.push_back("vellpdf: warning: " + input + ": " + c.warning);
+        err.push_back("vellpdf: " + input + ": no ■Page record");
+        for (const std::string& output : {out, std::string("-")}) {
+            Result r = Vellpdf({"render", input, "-o", output});
+            EXPECT_EQ(r.status, 1) << c.what;
+            EXPECT_EQ(r.out, "") << c.what;
+            EXPECT_EQ(SplitLines(r.err), err) << c.what;
+            EXPECT_EQ(vtest::ReadFile(out), "old") << c.what;
+            EXPECT_EQ(Names(dir.path()), before) << c.what;
+        }
+
+        Result r = Vellpdf({"check", input}, {{"TMPDIR", dir.file("tmp")}});
+        EXPECT_EQ(r.status, 1) << c.what;
+        std::vector<std::string> findings;
+        for (const std::string& dropped : c.dropped)
+            findings.push_back(input + dropped);
+        findings.push_back(input + ": no ■Page record");
+        const std::size_t nProblems = findings.size();
+        findings.push_back(input + ": " + std::to_string(nProblems) + (nProblems == 1 ? " problem" : " problems"));
+        EXPECT_EQ(SplitLines(r.out), findings) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << c.what;
+    }
+}
+
+// With --unmappable geta a character that CP932 lacks is written as the
+// geta mark 〓, with a warning that names its place; bytes that are no
+// UTF-8 stay an error.
+TEST_F(CliTest, UnmappableGetaWritesTheGetaMarkAndWarns)
+{
+    // The text starts in column 84 of the second line.
+    auto lines = [](const std::string& text) {
+        return std::vector<std::string>{"■Page\tA4Y\t2970\t2100",
+                                        "◆String\tＭＳ 明朝\t128\tPRN_FIX_FONT\t500\tPRN_"
+                                        "HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t2000\t2000\t" +
+                                            text};
+    };
+    const std::string input = dir.file("in.tsv");
+    auto warning = [&](int column, const std::string& what) {
+        return "vellpdf: warning: " + input + ":2:" + std::to_string(column) + ": character " + what +
+               " has no CP932 form; written as 〓";
+    };
+    std::string twelve, twelveGeta;
+    std::vector<std::string> manyWarnings;
+    for (int i = 0; i < 12; ++i) {
+        twelve += "é";
+        twelveGeta += "〓";
+        if (i < 10)
+            manyWarnings.push_back(warning(84 + i, "'é' (U+00E9)"));
+    }
+    manyWarnings.push_back("vellpdf: warning: " + input + ": 2 more characters without a CP932 form written as 〓");
+    struct Case {
+        std::string text;
+        std::string same;  // the text whose PDF is the same
+        std::vector<std::string> err;
+    } cases[] = {
+        {"Café", "Caf〓", {warning(87, "'é' (U+00E9)")}},
+        {"🙂表", "〓表", {warning(84, "'🙂' (U+1F642)")}},
+        {twelve, twelveGeta, manyWarnings},
+    };
+    for (const Case& c : cases) {
+        Input("in.tsv", lines(c.text), true);
+        Input("same.tsv", lines(c.same), true);
+        Result r = Vellpdf({"render", "--no-embed-fonts", "--encoding", "utf-8", "--unmappable", "geta", input});
+        EXPECT_EQ(r.status, 0) << c.text << ": " << r.err;
+        EXPECT_EQ(SplitLines(r.err), c.err) << c.text;
+        r = Vellpdf({"render", "--no-embed-fonts", "--encoding", "utf-8", dir.file("same.tsv")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(vtest::ReadFile(dir.file("in.pdf")) == vtest::ReadFile(dir.file("same.pdf"))) << c.text;
+    }
+
+    std::filesystem::remove(dir.file("in.pdf"));
+    Input("in.tsv", lines("Caf\xFF"), true);
+    Result r = Vellpdf({"render", "--encoding", "utf-8", "--unmappable", "geta", input});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vellpdf: " + input + ":2:87: invalid UTF-8 byte 0xFF\n");
+    EXPECT_FALSE(vtest::FileExists(dir.file("in.pdf")));
+    const std::vector<std::string> cp932 =
+        Usage("--unmappable geta needs --encoding utf-8: CP932 input is not converted");
+    struct Refused {
+        std::vector<std::string> args;
+        std::vector<std::string> err;
+    } refused[] = {
+        {{"--unmappable", "geta"}, cp932},
+        {{"--encoding", "cp932", "--unmappable=geta"}, cp932},
+        {{"--encoding", "utf-8", "--unmappable", "skip"}, Usage("unknown --unmappable 'skip' (use error or geta)")},
+        {{input, "--unmappable"}, Usage("option --unmappable needs error or geta")},
+    };
+    for (const Refused& c : refused) {
+        std::vector<std::string> args = {"check", input};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = Vellpdf(args);
+        EXPECT_EQ(r.status, 2) << Join(args, " ");
+        EXPECT_EQ(SplitLines(r.err), c.err) << Join(args, " ");
+    }
+}
+
+// The text of a PDF as Ghostscript (txtwrite) reads it; "" when it fails.
+std::string GhostscriptText(const std::string& pdf, const std::string& errPath)
+{
+    int status = -1;
+    std::string text =
+        vtest::RunTool({VTEST_GS, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=-", pdf},
+                       &status, errPath);
+    return status == 0 ? text : "";
+}
+
+// The text of a PDF as pdfminer reads it; "" when it fails.
+std::string PdfminerText(const std::string& pdf, const std::string& errPath)
+{
+    const std::string script = "import sys\n"
+                               "from pdfminer.high_level import extract_text\n"
+                               "sys.stdout.write(extract_text(sys.argv[1]))\n";
+    int status = -1;
+    std::string text = vtest::RunTool({VTEST_PYTHON3, "-B", "-c", script, pdf}, &status, errPath);
+    return status == 0 ? text : "";
+}
+
+// Readers that keep the padding of AES-encrypted strings read the text of
+// the AES-256 invoice as of the RC4 one: its fonts are embedded.
+TEST_F(CliTest, ReadersTakeTheTextOfAnAes256PdfAsOfAnRc4One)
+{
+    const std::string invoice = std::string(VELLPDF_EXAMPLES_DIR) + "/invoice.tsv";
+    const std::map<std::string, std::string> owner = {{"VELLPDF_OWNER_PASSWORD", "Owner-Kx9q-73"}};
+    for (const char* encryption : {"aes-256", "rc4-128"}) {
+        Result r = Vellpdf(
+            {"render", invoice, "--encryption", encryption, "-o", dir.file(encryption + std::string(".pdf"))}, owner);
+        ASSERT_EQ(r.status, 0) << encryption << ": " << r.err;
+        EXPECT_EQ(r.err, "") << encryption;
+    }
+    struct Reader {
+        const char* name;
+        std::string (*read)(const std::string& pdf, const std::string& errPath);
+    } readers[] = {{"Ghostscript", &GhostscriptText}, {"pdfminer", &PdfminerText}};
+    for (const Reader& reader : readers) {
+        const std::string aes = reader.read(dir.file("aes-256.pdf"), dir.file("err.txt"));
+        const std::string rc4 = reader.read(dir.file("rc4-128.pdf"), dir.file("err.txt"));
+        EXPECT_NE(rc4.find("請求書番号"), std::string::npos) << reader.name << ": " << rc4;
+        EXPECT_NE(rc4.find("No. 2024-1130-027"), std::string::npos) << reader.name << ": " << rc4;
+        EXPECT_EQ(aes, rc4) << reader.name;
+    }
+}
+
+// Without embedded fonts an AES-encrypted PDF gets one warning.
+TEST_F(CliTest, AesWithoutEmbeddedFontsWarnsOnce)
+{
+    std::string a = Input("a.tsv", {"■Page\tA4Y\t2970\t2100"});
+    std::string b = Input("b.tsv", {"■Page\tA4Y\t2970\t2100"});
+    const std::map<std::string, std::string> owner = {{"VELLPDF_OWNER_PASSWORD", "Owner-Kx9q-73"}};
+    const std::string warning = "vellpdf: warning: some readers lose the text of fonts that are not embedded in an "
+                                "AES-encrypted PDF; leave out --no-embed-fonts, or use --encryption rc4-128";
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        bool warned;
+    } cases[] = {
+        {{"--no-embed-fonts"}, owner, true},
+        {{"--no-embed-fonts", "--encryption", "aes-256"},
+         {{"VELLPDF_OWNER_PASSWORD", "Owner-Kx9q-73"}, {"VELLPDF_USER_PASSWORD", "User-Zt4w-18"}},
+         true},
+        {{"--no-embed-fonts", "--encryption", "rc4-128"}, owner, false},
+        {{"--no-embed-fonts"}, {}, false},
+        {{}, owner, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", "-j", "2", a, b};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Vellpdf(args, c.env);
+        EXPECT_EQ(r.status, 0) << Join(args, " ") << ": " << r.err;
+        EXPECT_EQ(SplitLines(r.err), c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{})
+            << Join(args, " ");
     }
 }
 
@@ -931,15 +1323,6 @@ TEST_F(CliTest, SeveralInputsRenderInParallelEachIntoItsOwnPdf)
     EXPECT_EQ(SplitLines(r.err), std::vector<std::string>{"vellpdf: cannot read " + dir.file("missing.tsv") +
                                                           ": No such file or directory"});
     EXPECT_EQ(OpenPdf(expected[5]).page_count(), 6);
-}
-
-// The names in a folder.
-std::set<std::string> Names(const std::string& path)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 // The CP932 bytes of an input of nPages pages with a box on each: enough
