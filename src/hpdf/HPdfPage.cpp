@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
+
 #include "hpdf/HPdfErrorHandler.h"
 #include "hpdf/HPdfException.h"
 
@@ -79,6 +82,13 @@ void HPdfPage::DrawImage(HPdfImage image, float x, float y, float fWidth, float 
 void HPdfPage::Ellipse(float x, float y, float fRadiusX, float fRadiusY)
 {
     HPdfCheck(HPDF_Page_Ellipse(m_h, x, y, fRadiusX, fRadiusY));
+}
+
+void HPdfPage::EndContent()
+{
+    const HPDF_PageAttr pAttr = static_cast<HPDF_PageAttr>(m_h->attr);
+    if (HPDF_Stream_Size(pAttr->stream) == 0)
+        HPDF_Page_SetFilter(m_h, HPDF_STREAM_FILTER_NONE);
 }
 
 void HPdfPage::EndText()
