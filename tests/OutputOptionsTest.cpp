@@ -165,6 +165,49 @@ TEST(OutputOptions, Aes256OpensWithEitherPasswordAndKeepsThePermissions)
     }
 }
 
+TEST(OutputOptions, Aes256GrantsWhatRc4GrantsForEachPermission)
+{
+    // The rights as qpdf reads them from each file: the same for both kinds
+    // of encryption, but for extraction for accessibility, which revision 6
+    // always allows.
+    const int permissions[] = {
+        VELLPDF_PERMISSION_DEFAULT,
+        VELLPDF_PERMISSION_READ,
+        VELLPDF_PERMISSION_PRINT,
+        VELLPDF_PERMISSION_EDIT_ALL,
+        VELLPDF_PERMISSION_COPY,
+        VELLPDF_PERMISSION_EDIT,
+        VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_EDIT_ALL | VELLPDF_PERMISSION_COPY | VELLPDF_PERMISSION_EDIT,
+        0x100,  // bit 9: filling in forms
+        0x200,  // bit 10: extraction for accessibility
+        0x400,  // bit 11: assembling
+        0x800,  // bit 12 without printing
+        0xF3C,  // every right
+    };
+    vtest::TempDir dir;
+    CStringArray lines = Ledger();
+    for (int nPermission : permissions) {
+        vtest::PdfEncryption rights[2];
+        for (int nEncryption : {int(VELLPDF_TOOLS_RC4_128), int(VELLPDF_TOOLS_AES_256)}) {
+            const std::string path = dir.file("encrypted.pdf");
+            ASSERT_EQ(Write(path, lines, 0, nEncryption, static_cast<VELLPDF_PERMISSION>(nPermission), "owner"), 1);
+            rights[nEncryption] = vtest::PdfFile(path).encryption();
+            ASSERT_EQ(rights[nEncryption].R, nEncryption == VELLPDF_TOOLS_AES_256 ? 6 : 3);
+        }
+        const vtest::PdfEncryption &rc4 = rights[VELLPDF_TOOLS_RC4_128], &aes = rights[VELLPDF_TOOLS_AES_256];
+        const std::string label = "permission " + std::to_string(nPermission);
+        EXPECT_EQ(aes.print_low_res, rc4.print_low_res) << label;
+        EXPECT_EQ(aes.print_high_res, rc4.print_high_res) << label;
+        EXPECT_EQ(aes.extract_all, rc4.extract_all) << label;
+        EXPECT_EQ(aes.modify_assembly, rc4.modify_assembly) << label;
+        EXPECT_EQ(aes.modify_form, rc4.modify_form) << label;
+        EXPECT_EQ(aes.modify_annotation, rc4.modify_annotation) << label;
+        EXPECT_EQ(aes.modify_other, rc4.modify_other) << label;
+        EXPECT_EQ(aes.modify_all, rc4.modify_all) << label;
+        EXPECT_TRUE(aes.accessibility) << label;
+    }
+}
+
 TEST(OutputOptions, Aes256RefusesThePairsLibharuRefuses)
 {
     // An empty owner password with a user password, or two equal ones:

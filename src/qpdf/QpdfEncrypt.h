@@ -11,8 +11,9 @@ class COutputFile;
 // is written encrypted into output, which must be open; Begin and Commit
 // are left to the caller. nPermission is a set of libharu's permission flags
 // (HPDF_ENABLE_PRINT, _EDIT_ALL, _COPY, _EDIT) or -1 for libharu's default,
-// which allows everything; printing is always at full quality where it is
-// allowed. Streams keep the compression they have. Throws HPdfException
+// which allows everything: the PDF grants the rights that libharu's RC4
+// output grants for it (HPdfPermissionEntry), and extraction for
+// accessibility, which revision 6 always allows. Streams keep the compression they have. Throws HPdfException
 // (HPDF_FILE_IO_ERROR with the errno value) when the output cannot be
 // written, and std::exception when libqpdf fails.
 void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const char* pszOwnerPassword,

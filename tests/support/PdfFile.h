@@ -77,6 +77,14 @@ struct PdfEncryption {
     // full quality (revision 3 and later need bit 12 for that).
     bool print_low_res = false;
     bool print_high_res = false;
+    // The other rights as qpdf's allow* queries read P.
+    bool accessibility = false;
+    bool extract_all = false;
+    bool modify_assembly = false;
+    bool modify_form = false;
+    bool modify_annotation = false;
+    bool modify_other = false;
+    bool modify_all = false;
 };
 
 class PdfFile {
