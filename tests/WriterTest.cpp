@@ -92,18 +92,44 @@ TEST_F(WriterTest, LinesThatAreNoRecordOrAreRefusedAreDropped)
 {
     PdfFile pdf = Render({
         "", "\t \t",
-        "■page\tA4Y\t2970\t2100",                              // letter case differs
-        "■PageX\tA4Y\t2970\t2100",                             // keyword with a letter attached
-        "■Page\tA4Y\t2970",                                    // three fields
-        "■Page\t" + std::string(64, 'p') + "\t2970\t2100",     // field over 63 bytes
-        "■Page\t" + std::string(63, 'p') + "\t2970\t2100",     // at the limit: accepted
-        " \t■Page A4Y 2970 2100",                              // white space instead of tabs
-        "■Page\tA4Y\t2970\t2100\t" + std::string(65536, 't'),  // a title beyond libharu's limit
-        "■Page\tA4Y\t2970\t2100\t" + std::string(65535, 't'),  // at the limit: accepted
+        "■page\tA4Y\t2970\t2100",                           // letter case differs
+        "■PageX\tA4Y\t2970\t2100",                          // keyword with a letter attached
+        "■Page\tA4Y\t2970",                                 // three fields
+        "■Page\t" + std::string(64, 'p') + "\t2970\t2100",  // field over 63 bytes
+        "■Page\t" + std::string(63, 'p') + "\t2970\t2100",  // at the limit: accepted
+        " \t■Page A4Y 2970 2100",                           // white space instead of tabs
     });
-    EXPECT_EQ(pdf.page_count(), 3);
-    ASSERT_EQ(pdf.outlines().size(), 1u);
-    EXPECT_EQ(pdf.outlines()[0].title_utf8, std::string(65535, 't'));
+    EXPECT_EQ(pdf.page_count(), 2);
+}
+
+TEST_F(WriterTest, TitleTooLongForLibharuDropsOnlyTheBookmark)
+{
+    // Both passes keep the page: its records are drawn on it, the pages
+    // after it keep theirs, and the observer hears of the bookmark dropped.
+    const std::string longTitle = "■Page\tA3Y\t4200\t2970\t" + std::string(65536, 't');
+    std::string longDoubleTitle = "■Page\tA3Y\t4200\t2970\t";
+    for (int i = 0; i < 32768; ++i)
+        longDoubleTitle += "漢";
+    for (const std::string& title : {longTitle, longDoubleTitle}) {
+        DropLog log;
+        Outcome o = vtest::Write(out,
+                                 Lines({"■Document\tOUTLINE", "■Page\tA4Y\t2970\t2100\tfirst", title,
+                                        "◆Line\t1000\t2000\t5000\t2000\tPRN_SOLID\tPRN_THIN\t0",
+                                        "■Page\tA4Y\t2970\t2100\t" + std::string(65535, 'L')}),
+                                 {0, &log});
+        PdfFile pdf = ReadBack(o);
+        ASSERT_EQ(pdf.page_count(), 3);
+        EXPECT_NEAR(pdf.media_box(1)[3], 1190.55115, 1e-5);
+        EXPECT_TRUE(pdf.content(0).empty()) << vtest::DescribeOps(pdf.content(0));
+        EXPECT_EQ(pdf.content(1, "S").size(), 1u) << vtest::DescribeOps(pdf.content(1));
+        EXPECT_TRUE(pdf.content(2).empty()) << vtest::DescribeOps(pdf.content(2));
+        const std::vector<vtest::PdfOutline> outlines = pdf.outlines();
+        ASSERT_EQ(outlines.size(), 2u);
+        EXPECT_EQ(outlines[0].page, 0);
+        EXPECT_EQ(outlines[1].page, 2);
+        EXPECT_EQ(outlines[1].title_utf8, std::string(65535, 'L'));  // at the limit: kept
+        EXPECT_EQ(log.drops, (std::vector<std::pair<INT_PTR, RecordFault>>{{2, RecordFault::TitleTooLong}}));
+    }
 }
 
 TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)

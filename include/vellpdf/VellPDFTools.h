@@ -22,7 +22,10 @@ struct VellPDFToolsObserver {
     // Handed unchanged to every callback.
     void* pContext = nullptr;
     // The renderer dropped the line; pszReason says why in a few English
-    // words ("too few fields", "unknown record").
+    // words ("too few fields", "unknown record"). A ■Page line whose
+    // bookmark title is longer than 65,535 bytes is kept without its
+    // bookmark, and heard here with the reason "bookmark title longer than
+    // 65535 bytes: ...".
     void (*pfnLineDropped)(void* pContext, long nLineIndex, const char* pszReason) = nullptr;
     // nRead of the nTotal lines have been read; called before every line
     // and once all are read.

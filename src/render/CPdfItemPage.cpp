@@ -51,14 +51,17 @@ int CPdfItemPage::Parse(const CString& strLine)
     std::string_view title;
     if (CountTabFields(text, title) != kFieldsWithTitle)
         title = std::string_view();
-    // libharu refuses a longer text, failing the whole document.
-    if (title.size() > kMaxTitleBytes)
-        return Refuse(RecordFault::FieldTooLong);
+    // libharu refuses a longer text, failing the whole document: the page
+    // goes without its bookmark instead.
+    const bool bTitleDropped = title.size() > kMaxTitleBytes;
+    if (bTitleDropped)
+        title = std::string_view();
 
     m_strPaperName = CString(fields[1].data(), static_cast<int>(fields[1].size()));
     m_fHeight = fHeight;
     m_fWidth = fWidth;
     m_strBookmark = CString(title.data(), static_cast<int>(title.size()));
+    m_bTitleDropped = bTitleDropped;
     return 1;
 }
 

@@ -695,6 +695,7 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
                                   "■Page\tA4Y\t2970\t2100\t表紙",
                                   "■Page\tA4Y\t2970\t0",
                                   "■Page\tA4Y\t2970\t2100",
+                                  "■Page\tA4Y\t2970\t2100\t" + std::string(65536, 't'),
                               },
                               false, "\r\n");
     std::filesystem::create_directory(dir.file("tmp"));
@@ -706,11 +707,13 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
                                      input + ":4: dropped: blank line",
                                      input + ":5: dropped: unknown keyword",
                                      input + ":6: dropped: field too long",
+                                     input + ":10: dropped: bookmark title longer than 65535 bytes: the page is "
+                                             "kept, without its bookmark",
                                      input +
                                          ":8: the write fails on this line: libharu error 0x1054 "
                                          "HPDF_PAGE_INVALID_SIZE: " +
                                          kPageSizeValue,
-                                     input + ": 6 problems",
+                                     input + ": 7 problems",
                                  }));
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
