@@ -98,8 +98,8 @@ struct VellPDFToolsResult {
     // -1 when none was (the output file check, the passwords, saving).
     long nFailedLineIndex = -1;
     // When the image file of a ◆BMPImage record made the write fail, why, in
-    // a few English words: "image cannot be opened: No such file or
-    // directory", "image is not a regular file", "image larger than 67108864
+    // a few English words: "image cannot be opened: logo.png: No such file
+    // or directory", "image is not a regular file", "image larger than 67108864
     // bytes", "images of the document larger than 268435456 bytes in all:
     // logo.png", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG
     // image: ...", "unsupported BMP image: run-length encoded". Empty

@@ -498,7 +498,7 @@ TEST_F(CliTest, EmbedFontsAndNamedFontFiles)
     const std::string out = dir.file("never.pdf");
     r = Vellpdf({"render", "--font", "mincho=" + missing, input, "-o", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(SplitLines(r.err), (std::vector<std::string>{"vellpdf: EVP010: " + kFileOpen + " (" + out + ")",
+    EXPECT_EQ(SplitLines(r.err), (std::vector<std::string>{"vellpdf: EVP010: " + kFileOpen + " (" + missing + ")",
                                                            "vellpdf: " + input + ": writing " + out +
                                                                " fails: font file cannot be opened: " + missing +
                                                                ": No such file or directory"}));
@@ -747,7 +747,7 @@ TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
          {"--max-image-bytes", std::to_string(size - 1)},
          "image larger than " + std::to_string(size - 1) + " bytes"},
         {"logo.png", {"--max-image-bytes=1k"}, "image larger than 1024 bytes when decoded"},
-        {"missing.png", {}, "image cannot be opened: No such file or directory"},
+        {"missing.png", {}, "image cannot be opened: " + dir.file("missing.png") + ": No such file or directory"},
         {"notes.txt", {}, "not an image (neither JPEG, PNG nor BMP)"},
         {"cut.png", {}, "damaged PNG image: "},
     };
@@ -775,7 +775,9 @@ TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
         EXPECT_EQ(r.status, 1);
         std::vector<std::string> err = SplitLines(r.err);
         ASSERT_EQ(err.size(), 2u) << r.err;
-        EXPECT_EQ(err[0].substr(0, 17), c.file == "missing.png" ? "vellpdf: EVP010: " : "vellpdf: EVP020: ");
+        // The first line names the file that cannot be opened, else the output.
+        EXPECT_EQ(err[0], c.file == "missing.png" ? "vellpdf: EVP010: " + kFileOpen + " (" + dir.file(c.file) + ")"
+                                                  : "vellpdf: EVP020: " + kFatal + " (" + dir.file("images.pdf") + ")");
         EXPECT_EQ(err[1].substr(0, prefix.size() + 9), "vellpdf: " + prefix) << c.file;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
