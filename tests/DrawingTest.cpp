@@ -251,7 +251,11 @@ TEST_F(DrawingTest, BoxesDrawWidthColoursDashRectangleAndPaint)
         {kMono,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "25"}),
          {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0.75}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
-        // In colour mode the size of the shade does not matter, 150 included.
+        // In colour mode the size of the shade does not matter, 150 included,
+        // and one too large to hold.
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "0", "16711680", "-1e39"}),
+         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
         {kColor,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16711680", "1"}),
          {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
@@ -297,7 +301,9 @@ TEST_F(DrawingTest, AnUnfilledBoxKeepsTheFillColourOfTheOneBefore)
 
 TEST_F(DrawingTest, GreyOutsideZeroToOneFailsTheWriteInMonochromeMode)
 {
-    for (const char* shade : {"150", "-1", "100.001", "1e30"}) {
+    // Numbers too large to hold are out of range too, never a reason to drop
+    // the record.
+    for (const char* shade : {"150", "-1", "100.001", "1e30", "1e38", "1e39", "-1e39", "1e5000"}) {
         Outcome o = Write(kMono, {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0", shade})});
         EXPECT_EQ(o.result, 0) << shade;
         EXPECT_EQ(o.kind, 0) << shade;
@@ -443,6 +449,29 @@ TEST_F(DrawingTest, SweepsOfAFullTurnOrMoreAndHugeAnglesFailTheWrite)
     EXPECT_EQ(Write(kColor, {Circle("1e30", "1e30", "PRN_CHORD"), Circle(huge, huge, "PRN_CIRCLE")}).result, 1);
 }
 
+TEST_F(DrawingTest, ArcAnglesHoldToAMillionDegreesEitherWay)
+{
+    // The limit is the record's: the same for both signs, whichever angle
+    // and whatever the kind of arc.
+    struct Case {
+        const char* start;
+        const char* end;
+        bool ok;
+    } cases[] = {
+        {"-1000000", "-999990", true},  {"-1000001", "-999990", false}, {"-999990", "-1000000", true},
+        {"-999990", "-1000001", false}, {"1000000", "999990", true},    {"1000001", "999990", false},
+        {"999990", "1000000", true},    {"999990", "1000001", false},   {"-999999.5", "-1000000.5", false},
+    };
+    for (const char* kind : {"PRN_CIRCLE", "PRN_CHORD", "PRN_ARC"}) {
+        for (const Case& c : cases) {
+            const std::string record = Circle(c.start, c.end, kind);
+            Outcome o = Write(kMono, {record});
+            EXPECT_EQ(o.result, c.ok ? 1 : 0) << record;
+            EXPECT_EQ(o.errorNo, c.ok ? 0u : 0x1056u) << record;
+        }
+    }
+}
+
 TEST_F(DrawingTest, HugeAndTinyLengthsStayWithinThePdf)
 {
     // libharu writes coordinates beyond its limit as the limit; the page must
@@ -479,7 +508,6 @@ TEST_F(DrawingTest, RefusedRecordsAreDroppedAndTheRestIsWritten)
         {Rec({"◆Line", "0", "3.4e38", "100", "100", "PRN_SOLID", "PRN_THIN", "0"}), RecordFault::NotFinite},
         {Rec({"◆line", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0"}), RecordFault::UnknownRecord},
         {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0"}), RecordFault::TooFewFields},
-        {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0", "1e40"}), RecordFault::NotFinite},
         {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", f64, "1"}), RecordFault::FieldTooLong},
         {Rec({"◆Circle", "0", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_SOLID", "PRN_THIN", "0", "0",
               "0", "0"}),

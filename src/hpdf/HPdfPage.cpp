@@ -12,8 +12,9 @@ namespace {
 
 // libharu moves negative angles up by 360 and walks an arc in quarter turns,
 // in single precision. Up to this magnitude both steps stay exact enough to
-// end after a few thousand rounds at most.
-const float kMaxArcAngle = 1.0e6f;
+// end after a few thousand rounds at most. (The ◆Circle record holds its own
+// angles to 1,000,000 degrees, which it turns into at most 1,000,720.)
+const float kMaxArcAngle = 2.0e6f;
 
 // The smallest magnitude that libharu's number writer (five decimals) does
 // not write as 0.
