@@ -15,6 +15,7 @@
 #include "PdfFile.h"
 #include "RenderFixture.h"
 #include "TestUtil.h"
+#include "fonts/CCp932Unicode.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
@@ -175,6 +176,29 @@ TEST_F(WriterTest, BookmarksFollowPageOrderWithXyzDestinations)
     EXPECT_EQ(outlines[0].dest_args[0], 0.0);
     EXPECT_NEAR(outlines[0].dest_args[1], 851.88977, 1e-5);
     EXPECT_EQ(outlines[0].dest_args[2], 0.0);  // zoom 0: the viewer keeps its zoom
+}
+
+TEST_F(WriterTest, BookmarkTitlesReadAsTheTextOfEmbeddedFonts)
+{
+    // The four codes where CP932's table and the JIS one differ read as the
+    // JIS characters, as the /ToUnicode maps of embedded fonts give them;
+    // the characters around them as before.
+    const std::string codes = "\x81\x5c\x81\x60\x81\x61\x81\x7c";
+    CStringArray lines;
+    const std::string line = vtest::Cp932("■Page\tA4Y\t2970\t2100\t") + "A" + codes + vtest::Cp932("表") + "\\";
+    lines.Add(CString(line.data(), static_cast<int>(line.size())));
+    PdfFile pdf = ReadBack(vtest::Write(out, lines));
+    ASSERT_EQ(pdf.outlines().size(), 1u);
+    EXPECT_EQ(pdf.outlines()[0].title_utf8, "A\u2014\u301c\u2016\u2212表\\");
+    std::string fromFonts = "A";
+    for (std::size_t i = 0; i < codes.size(); i += 2) {
+        const uint32_t c = CCp932Unicode::ToUnicode(static_cast<uint16_t>((static_cast<unsigned char>(codes[i]) << 8) |
+                                                                          static_cast<unsigned char>(codes[i + 1])));
+        fromFonts += static_cast<char>(0xE0 | (c >> 12));
+        fromFonts += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        fromFonts += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    EXPECT_EQ(pdf.outlines()[0].title_utf8.substr(0, fromFonts.size()), fromFonts);
 }
 
 TEST_F(WriterTest, PageSizesOutsideLibharuLimitsFailTheWrite)

@@ -79,8 +79,7 @@ void CPdfItemPage::Draw(DrawContext& context)
         return;
 
     HPdfDoc& doc = *context.pDoc;
-    HPdfEncoder encoder = doc.GetEncoder("90ms-RKSJ-H");
-    HPdfOutline outline = doc.CreateOutline(m_strBookmark, encoder);
+    HPdfOutline outline = doc.CreateOutline(m_strBookmark, doc.GetTitleEncoder());
     HPdfDestination destination = m_page.CreateDestination();
     destination.SetXYZ(0.0f, context.PageHeight() + kBookmarkTopMargin, 0.0f);
     outline.SetDestination(destination);
