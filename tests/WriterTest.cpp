@@ -138,6 +138,16 @@ TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)
     PdfFile pdf = Render({kA4Y, kA4Y, "■Document\tNONE", "■Page\tA3Y\t4200\t2970"});
     ASSERT_EQ(pdf.page_count(), 1);
     EXPECT_NEAR(pdf.media_box(0)[3], 1190.55115, 1e-5);
+
+    // Of two ■Document records that both parse, the last one wins: its page
+    // mode, and only the pages after it.
+    pdf = Render(
+        {"■Document\tTHUMBS", "■Page\tA4Y\t2970\t2100\tfirst", "■Document\tOUTLINE", "■Page\tA3Y\t4200\t2970\tsecond"});
+    EXPECT_EQ(pdf.page_mode(), "/UseOutlines");
+    ASSERT_EQ(pdf.page_count(), 1);
+    EXPECT_NEAR(pdf.media_box(0)[3], 1190.55115, 1e-5);
+    ASSERT_EQ(pdf.outlines().size(), 1u);
+    EXPECT_EQ(pdf.outlines()[0].title_utf8, "second");
 }
 
 TEST_F(WriterTest, ObserverHearsEachDroppedLineAndWhy)
