@@ -60,6 +60,25 @@ std::string_view Keyword(std::string_view line)
     return line.substr(nStart, nEnd - nStart);
 }
 
+// The file an image or a font reason names ("image cannot be opened: FILE:
+// ERROR"), or empty for any other reason.
+std::string FileThatCannotBeOpened(const char* pszReason)
+{
+    const std::string_view reason(pszReason);
+    for (std::string_view what : {"image cannot be opened: ", "font file cannot be opened: "}) {
+        if (reason.substr(0, what.size()) != what)
+            continue;
+        // The error follows the last ": "; a reason cut short may have lost
+        // it, and then the rest is all the name there is.
+        std::string_view name = reason.substr(what.size());
+        const std::size_t nError = name.rfind(": ");
+        if (nError != std::string_view::npos && nError > 0)
+            name = name.substr(0, nError);
+        return std::string(name);
+    }
+    return std::string();
+}
+
 struct WriteContext {
     ProgressSlot* pSlot;
     WriteOutcome* pOutcome;
@@ -261,7 +280,12 @@ std::string DescribeWriteFailure(const VellPDFToolsResult& result, const CInputL
     const std::string strMessage = Cp932ToUtf8(result.pszMessage);
     std::string strLines;
     if (form == FailureForm::Messages) {
-        strLines = "vellpdf: " + strCode + ": " + strMessage + " (" + strOutputName + ")\n";
+        // A file error names the file that could not be opened: the output,
+        // or an image or font file.
+        std::string strFile = result.nErrorNo == kHpdfFileOpenError ? FileThatCannotBeOpened(result.szReason) : "";
+        if (strFile.empty())
+            strFile = strOutputName;
+        strLines = "vellpdf: " + strCode + ": " + strMessage + " (" + strFile + ")\n";
         // Without libharu's error or an image's reason there is no more to say.
         if (result.nErrorNo == 0 && !result.szReason[0])
             return strLines;

@@ -92,8 +92,10 @@ std::string OutputDisplayName(const std::string& strOutput);
 
 // The two forms of the report of a failed write.
 enum class FailureForm {
-    // For stderr, as render reports: "vellpdf: CODE: MESSAGE (OUTPUT)", and
-    // when libharu or an image tells more a second line "vellpdf: WHERE: WHY".
+    // For stderr, as render reports: "vellpdf: CODE: MESSAGE (FILE)", FILE
+    // the output or, when an image or font file could not be opened, that
+    // file; and when libharu or an image tells more a second line "vellpdf:
+    // WHERE: WHY".
     Messages,
     // One line "WHERE: WHY", among the findings that check lists.
     Finding,

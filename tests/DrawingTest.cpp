@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -45,10 +46,11 @@ double Y(double hundredths)
 }
 
 // An expected operator: numbers are compared within kTolerance, anything
-// else (dash arrays) as text.
+// else (dash arrays) as text; every operand as text when exact.
 struct Op {
     std::string op;
     std::vector<std::string> args;
+    bool exact = false;
 };
 
 std::string Num(double v)
@@ -74,10 +76,16 @@ Op Dash(const std::string& array)
 
 const std::string kSolid = "[ ]";
 
-// The pen of lines and circles: stroke colour, width, dash.
-std::vector<Op> Pen(double r, double g, double b, double width, const std::string& dash)
+// The line width operator, its operand compared as written.
+Op W(const std::string& width)
 {
-    return {O("RG", {r, g, b}), O("w", {width}), Dash(dash)};
+    return Op{"w", {width}, true};
+}
+
+// The pen of lines and circles: stroke colour, width, dash.
+std::vector<Op> Pen(double r, double g, double b, const std::string& width, const std::string& dash)
+{
+    return {O("RG", {r, g, b}), W(width), Dash(dash)};
 }
 
 std::vector<Op> operator+(std::vector<Op> a, const std::vector<Op>& b)
@@ -103,7 +111,7 @@ void ExpectOps(const std::vector<PdfOp>& actual, const std::vector<Op>& expected
         ASSERT_EQ(a.operands.size(), e.args.size()) << label << " operator " << i;
         for (std::size_t k = 0; k < e.args.size(); ++k) {
             double v;
-            if (IsNumber(e.args[k], v))
+            if (!e.exact && IsNumber(e.args[k], v))
                 EXPECT_NEAR(a.num(k), v, kTolerance) << label << " operator " << i << " (" << a.op << ") operand " << k;
             else
                 EXPECT_EQ(a.operands[k], e.args[k]) << label << " operator " << i << " (" << a.op << ") operand " << k;
@@ -140,9 +148,24 @@ std::string Rec(std::initializer_list<std::string> fields)
     return out;
 }
 
-const double kThin = 0.28346;
-const double kMiddle = 0.56693;
-const double kThick = 1.13386;
+// A documented pen width in millimetres as the content stream holds it: the
+// width in points (72 / 25.4 per millimetre) in single precision, written
+// with five decimals at most, as libharu writes its numbers.
+std::string WrittenWidth(double millimetres)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5f", static_cast<double>(static_cast<float>(millimetres * 72.0 / 25.4)));
+    std::string written = text;
+    written.erase(written.find_last_not_of('0') + 1);
+    if (written.back() == '.')
+        written.pop_back();
+    return written;
+}
+
+// PRN_THIN, PRN_MIDDLE and PRN_THICK: 0.1, 0.2 and 0.4 mm.
+const std::string kThin = WrittenWidth(0.1);
+const std::string kMiddle = WrittenWidth(0.2);
+const std::string kThick = WrittenWidth(0.4);
 
 TEST_F(DrawingTest, LinesDrawTheirPenThenOnePathAndOneStroke)
 {
@@ -232,53 +255,57 @@ TEST_F(DrawingTest, BoxesDrawWidthColoursDashRectangleAndPaint)
         // Frame only: no fill colour, a stroke.
         {kColor,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_MIDDLE", "255", "65280", "0"}),
-         {O("w", {kMiddle}), O("RG", {1, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("S")}},
+         {W(kMiddle), O("RG", {1, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("S")}},
         // Fill only: grey by the shade in monochrome mode, the fill colour in
         // colour mode.
         {kMono,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "255", "65280", "30"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0.7}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
+         {W(kThin), O("RG", {0, 0, 0}), O("g", {0.7}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
         {kColor,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "255", "65280", "30"}),
-         {O("w", {kThin}), O("RG", {1, 0, 0}), O("rg", {0, 1, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
+         {W(kThin), O("RG", {1, 0, 0}), O("rg", {0, 1, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
         // Fill and frame in one operation.
         {kMono,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "30"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0.7}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+         {W(kThin), O("RG", {0, 0, 0}), O("g", {0.7}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
         {kMono,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16777215", "100"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+         {W(kThin), O("RG", {0, 0, 0}), O("g", {0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
         {kMono,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "25"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("g", {0.75}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
-        // In colour mode the size of the shade does not matter, 150 included.
+         {W(kThin), O("RG", {0, 0, 0}), O("g", {0.75}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+        // In colour mode the size of the shade does not matter, 150 included,
+        // and one too large to hold.
+        {kColor,
+         Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_NULL", "PRN_THIN", "0", "16711680", "-1e39"}),
+         {W(kThin), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("f")}},
         {kColor,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16711680", "1"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+         {W(kThin), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
         {kColor,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "16711680", "100"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+         {W(kThin), O("RG", {0, 0, 0}), O("rg", {0, 0, 1}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
         {kColor,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "150"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {0, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
+         {W(kThin), O("RG", {0, 0, 0}), O("rg", {0, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("B")}},
         // The first corner is the top-left corner, wherever the second lies.
         {kMono,
          Rec({"◆Box", "5000", "5000", "1000", "1000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(5000), Y(9000), Pt(4000), Pt(4000)}), O("S")}},
+         {W(kThin), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(5000), Y(9000), Pt(4000), Pt(4000)}), O("S")}},
         {kMono,
          Rec({"◆Box", "1000", "5000", "5000", "1000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(1000), Y(9000), Pt(4000), Pt(4000)}), O("S")}},
+         {W(kThin), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(1000), Y(9000), Pt(4000), Pt(4000)}), O("S")}},
         // Width 0: a vertical line.
         {kMono,
          Rec({"◆Box", "3000", "1000", "3000", "2000", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
-         {O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(3000), Y(2000), 0, Pt(1000)}), O("S")}},
+         {W(kThin), O("RG", {0, 0, 0}), Dash(kSolid), O("re", {Pt(3000), Y(2000), 0, Pt(1000)}), O("S")}},
         // No double frame; dotted frames.
         {kMono,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_DOUBLE", "PRN_THICK", "0", "0", "0"}),
-         {O("w", {kThick}), O("RG", {0, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("S")}},
+         {W(kThick), O("RG", {0, 0, 0}), Dash(kSolid), Re(1000, 1000, 2000, 2000), O("S")}},
         {kColor,
          Rec({"◆Box", "1000", "1000", "2000", "2000", "PRN_DOT_BIG", "PRN_THIN", "65280", "0", "50"}),
-         {O("w", {kThin}), O("RG", {0, 1, 0}), O("rg", {0, 0, 0}), Dash("[ 2 ]"), Re(1000, 1000, 2000, 2000), O("B")}},
+         {W(kThin), O("RG", {0, 1, 0}), O("rg", {0, 0, 0}), Dash("[ 2 ]"), Re(1000, 1000, 2000, 2000), O("B")}},
     };
     for (const Case& c : cases)
         ExpectOps(Content(c.mode, {c.record}), c.ops, c.record);
@@ -290,14 +317,16 @@ TEST_F(DrawingTest, AnUnfilledBoxKeepsTheFillColourOfTheOneBefore)
         Content(kColor, {Rec({"◆Box", "0", "0", "100", "100", "PRN_NULL", "PRN_THIN", "0", "255", "30"}),
                          Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "65280", "0"})});
     ExpectOps(ops,
-              {O("w", {kThin}), O("RG", {0, 0, 0}), O("rg", {1, 0, 0}), Dash(kSolid), Re(0, 0, 100, 100), O("f"),
-               O("w", {kThin}), O("RG", {0, 0, 0}), Dash(kSolid), Re(0, 0, 100, 100), O("S")},
+              {W(kThin), O("RG", {0, 0, 0}), O("rg", {1, 0, 0}), Dash(kSolid), Re(0, 0, 100, 100), O("f"), W(kThin),
+               O("RG", {0, 0, 0}), Dash(kSolid), Re(0, 0, 100, 100), O("S")},
               "two boxes");
 }
 
 TEST_F(DrawingTest, GreyOutsideZeroToOneFailsTheWriteInMonochromeMode)
 {
-    for (const char* shade : {"150", "-1", "100.001", "1e30"}) {
+    // Numbers too large to hold are out of range too, never a reason to drop
+    // the record.
+    for (const char* shade : {"150", "-1", "100.001", "1e30", "1e38", "1e39", "-1e39", "1e5000"}) {
         Outcome o = Write(kMono, {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0", shade})});
         EXPECT_EQ(o.result, 0) << shade;
         EXPECT_EQ(o.kind, 0) << shade;
@@ -443,6 +472,29 @@ TEST_F(DrawingTest, SweepsOfAFullTurnOrMoreAndHugeAnglesFailTheWrite)
     EXPECT_EQ(Write(kColor, {Circle("1e30", "1e30", "PRN_CHORD"), Circle(huge, huge, "PRN_CIRCLE")}).result, 1);
 }
 
+TEST_F(DrawingTest, ArcAnglesHoldToAMillionDegreesEitherWay)
+{
+    // The limit is the record's: the same for both signs, whichever angle
+    // and whatever the kind of arc.
+    struct Case {
+        const char* start;
+        const char* end;
+        bool ok;
+    } cases[] = {
+        {"-1000000", "-999990", true},  {"-1000001", "-999990", false}, {"-999990", "-1000000", true},
+        {"-999990", "-1000001", false}, {"1000000", "999990", true},    {"1000001", "999990", false},
+        {"999990", "1000000", true},    {"999990", "1000001", false},   {"-999999.5", "-1000000.5", false},
+    };
+    for (const char* kind : {"PRN_CIRCLE", "PRN_CHORD", "PRN_ARC"}) {
+        for (const Case& c : cases) {
+            const std::string record = Circle(c.start, c.end, kind);
+            Outcome o = Write(kMono, {record});
+            EXPECT_EQ(o.result, c.ok ? 1 : 0) << record;
+            EXPECT_EQ(o.errorNo, c.ok ? 0u : 0x1056u) << record;
+        }
+    }
+}
+
 TEST_F(DrawingTest, HugeAndTinyLengthsStayWithinThePdf)
 {
     // libharu writes coordinates beyond its limit as the limit; the page must
@@ -479,7 +531,6 @@ TEST_F(DrawingTest, RefusedRecordsAreDroppedAndTheRestIsWritten)
         {Rec({"◆Line", "0", "3.4e38", "100", "100", "PRN_SOLID", "PRN_THIN", "0"}), RecordFault::NotFinite},
         {Rec({"◆line", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0"}), RecordFault::UnknownRecord},
         {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0"}), RecordFault::TooFewFields},
-        {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0", "1e40"}), RecordFault::NotFinite},
         {Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", f64, "1"}), RecordFault::FieldTooLong},
         {Rec({"◆Circle", "0", "90", "PRN_CIRCLE", "1000", "1000", "5000", "5000", "PRN_SOLID", "PRN_THIN", "0", "0",
               "0", "0"}),

@@ -184,7 +184,8 @@ TEST(Elements, TextTakesAnyValuesAndCopiesItsCharacters)
 }
 
 // A text becomes the last field of a ◆String line: a tab that starts a
-// character would end that field, and libharu takes at most 65,535 bytes.
+// character would end that field, and libharu takes at most 65,535 bytes in
+// a run of only single-byte or only double-byte characters.
 // Such a text is refused with a report and changes nothing; a tab right
 // after a lead byte is that character's second byte and is kept.
 TEST(Elements, TextThatItsLineWouldNotCarryWholeIsRefused)
@@ -202,7 +203,9 @@ TEST(Elements, TextThatItsLineWouldNotCarryWholeIsRefused)
         {"\x81\x81\x81\tx", true},
         {std::string(65535, 'a'), true},
         {std::string(65536, 'a'), false},
-        {std::string(65534, 'a') + "\x82\xa0", false},
+        {std::string(65534, 'a') + "\x82\xa0", true},
+        {std::string(65535, 'a') + "\x82\xa0" + std::string(65535, 'b'), true},  // every run within the limit
+        {std::string(65535, 'a') + std::string(65536, '\x82'), false},           // 32,768 double-byte characters
     };
     for (const Case& c : cases) {
         const std::string label = c.text.substr(0, 8) + " (" + std::to_string(c.text.size()) + " bytes)";

@@ -552,7 +552,8 @@ TEST(ImageFormats, EachKindOfBadFileHasItsReason)
         {"cut.bmp", bmp.substr(0, bmp.size() - 100), "EVP020", "damaged BMP image: truncated pixel data"},
         {"rle.bmp", vtest::BmpFile(kSide, kSide, rle, Colours()), "EVP020",
          "unsupported BMP image: run-length encoded"},
-        {"missing.png", "", "EVP010", "image cannot be opened: No such file or directory"},
+        {"missing.png", "", "EVP010",
+         "image cannot be opened: " + dir.file("missing.png") + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         if (std::string(c.name) != "missing.png")

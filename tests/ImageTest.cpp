@@ -225,7 +225,7 @@ TEST_F(ImageTest, FilesThatCannotBeOpenedFailAsFileErrors)
         EXPECT_EQ(o.kind, 1) << c.name;
         EXPECT_EQ(o.errorNo, 0x1017u) << c.name;  // HPDF_FILE_OPEN_ERROR
         EXPECT_EQ(o.detailNo, c.errnoValue) << c.name;
-        EXPECT_EQ(o.reason, std::string("image cannot be opened: ") + std::strerror(static_cast<int>(c.errnoValue)))
+        EXPECT_EQ(o.reason, "image cannot be opened: " + c.name + ": " + std::strerror(static_cast<int>(c.errnoValue)))
             << c.name;
         EXPECT_EQ(vtest::ReadFile(out), "previous") << c.name;
     }

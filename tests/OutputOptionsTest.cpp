@@ -5,12 +5,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <vellpdf/VellPDFTools.h>
 
 #include "PdfFile.h"
+#include "Raster.h"
 #include "TestUtil.h"
 #include "platform/COutputFile.h"
 
@@ -68,6 +70,56 @@ TEST(OutputOptions, CompressedStreamsDrawTheSameOperators)
     EXPECT_LT(FileSize(dir.file("small.pdf")) * 2, FileSize(dir.file("plain.pdf")));
 }
 
+// What a renderer said while it drew a page, less the notice that MuPDF
+// gives for every file when it was built without colour management.
+std::string Complaints(const vtest::Raster& raster)
+{
+    std::istringstream in(raster.messages());
+    std::string line, complaints;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line != "warning: ICC support is not available")
+            complaints += line + "\n";
+    }
+    return complaints;
+}
+
+TEST(OutputOptions, PagesWithNothingDrawnHaveValidCompressedContent)
+{
+    // A page with nothing drawn has an empty content stream: compressed or
+    // not, encrypted or not, qpdf decodes it and the viewers draw it without
+    // a word.
+    vtest::TempDir dir;
+    const std::string page = "■Page\tA4Y\t2970\t2100";
+    CStringArray lines = vtest::Lines({page, page, "◆Line\t1000\t2000\t5000\t2000\tPRN_SOLID\tPRN_THIN\t0", page});
+    ASSERT_EQ(Write(dir.file("plain.pdf"), lines, 0, VELLPDF_TOOLS_RC4_128), 1);
+    vtest::PdfFile plain(dir.file("plain.pdf"));
+    ASSERT_EQ(plain.page_count(), 3);
+    for (int nEncryption : {-1, int(VELLPDF_TOOLS_RC4_128), int(VELLPDF_TOOLS_AES_256)}) {
+        const std::string path = dir.file("small.pdf");
+        const char* pszOwner = nEncryption < 0 ? "" : "owner";
+        ASSERT_EQ(Write(path, lines, 1, nEncryption < 0 ? VELLPDF_TOOLS_RC4_128 : nEncryption,
+                        VELLPDF_PERMISSION_DEFAULT, pszOwner),
+                  1);
+        vtest::PdfFile small(path, pszOwner);
+        ASSERT_EQ(small.page_count(), 3);
+        for (int nPage = 0; nPage < 3; ++nPage) {
+            const std::vector<vtest::PdfOp> a = plain.content(nPage), b = small.content(nPage);
+            ASSERT_EQ(a.size(), b.size()) << "page " << nPage;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_EQ(a[i].operands, b[i].operands) << a[i].op;
+        }
+        EXPECT_TRUE(small.warnings().empty()) << small.warnings()[0];
+        if (nEncryption >= 0)
+            continue;  // the viewers are not given passwords
+        for (vtest::Renderer renderer : {vtest::Renderer::MuPdf, vtest::Renderer::Ghostscript}) {
+            for (int nPage = 0; nPage < 3; ++nPage) {
+                vtest::Raster raster(renderer, path, nPage, 18, dir.path());
+                EXPECT_EQ(Complaints(raster), "") << vtest::RendererName(renderer) << ", page " << nPage;
+            }
+        }
+    }
+}
+
 TEST(OutputOptions, Aes256OpensWithEitherPasswordAndKeepsThePermissions)
 {
     struct Case {
@@ -110,6 +162,49 @@ TEST(OutputOptions, Aes256OpensWithEitherPasswordAndKeepsThePermissions)
             EXPECT_EQ(vtest::PdfFile(path, "owner pw").page_count(), 3);
             EXPECT_THROW(vtest::PdfFile(path, "wrong"), std::exception);
         }
+    }
+}
+
+TEST(OutputOptions, Aes256GrantsWhatRc4GrantsForEachPermission)
+{
+    // The rights as qpdf reads them from each file: the same for both kinds
+    // of encryption, but for extraction for accessibility, which revision 6
+    // always allows.
+    const int permissions[] = {
+        VELLPDF_PERMISSION_DEFAULT,
+        VELLPDF_PERMISSION_READ,
+        VELLPDF_PERMISSION_PRINT,
+        VELLPDF_PERMISSION_EDIT_ALL,
+        VELLPDF_PERMISSION_COPY,
+        VELLPDF_PERMISSION_EDIT,
+        VELLPDF_PERMISSION_PRINT | VELLPDF_PERMISSION_EDIT_ALL | VELLPDF_PERMISSION_COPY | VELLPDF_PERMISSION_EDIT,
+        0x100,  // bit 9: filling in forms
+        0x200,  // bit 10: extraction for accessibility
+        0x400,  // bit 11: assembling
+        0x800,  // bit 12 without printing
+        0xF3C,  // every right
+    };
+    vtest::TempDir dir;
+    CStringArray lines = Ledger();
+    for (int nPermission : permissions) {
+        vtest::PdfEncryption rights[2];
+        for (int nEncryption : {int(VELLPDF_TOOLS_RC4_128), int(VELLPDF_TOOLS_AES_256)}) {
+            const std::string path = dir.file("encrypted.pdf");
+            ASSERT_EQ(Write(path, lines, 0, nEncryption, static_cast<VELLPDF_PERMISSION>(nPermission), "owner"), 1);
+            rights[nEncryption] = vtest::PdfFile(path).encryption();
+            ASSERT_EQ(rights[nEncryption].R, nEncryption == VELLPDF_TOOLS_AES_256 ? 6 : 3);
+        }
+        const vtest::PdfEncryption &rc4 = rights[VELLPDF_TOOLS_RC4_128], &aes = rights[VELLPDF_TOOLS_AES_256];
+        const std::string label = "permission " + std::to_string(nPermission);
+        EXPECT_EQ(aes.print_low_res, rc4.print_low_res) << label;
+        EXPECT_EQ(aes.print_high_res, rc4.print_high_res) << label;
+        EXPECT_EQ(aes.extract_all, rc4.extract_all) << label;
+        EXPECT_EQ(aes.modify_assembly, rc4.modify_assembly) << label;
+        EXPECT_EQ(aes.modify_form, rc4.modify_form) << label;
+        EXPECT_EQ(aes.modify_annotation, rc4.modify_annotation) << label;
+        EXPECT_EQ(aes.modify_other, rc4.modify_other) << label;
+        EXPECT_EQ(aes.modify_all, rc4.modify_all) << label;
+        EXPECT_TRUE(aes.accessibility) << label;
     }
 }
 

@@ -80,6 +80,21 @@ int Write(const std::string& path, const CStringArray& lines, CPDFWriter* pWrite
     return writer.Write(0, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
 }
 
+// An old file far longer than the PDF of OnePage: a file written in place
+// must lose the rest of it.
+const std::string kLongOldFile(256 * 1024, 'x');
+
+// The bytes a write of OnePage gives in a fresh file of the folder.
+std::string OnePageBytes(const vtest::TempDir& dir)
+{
+    const std::string path = dir.file("fresh.pdf");
+    if (CPDFWriter().Write(0, path.c_str(), OnePage(), VELLPDF_PERMISSION_DEFAULT, "", "") != 1)
+        return std::string();
+    std::string bytes = vtest::ReadFile(path);
+    unlink(path.c_str());
+    return bytes;
+}
+
 bool IsPdf(const std::string& path, int nPages)
 {
     try {
@@ -321,14 +336,17 @@ TEST(Save, WritesTheFileTheCheckOpenedNeverANameReopened)
 TEST(Save, LinksAndOwnersAreKept)
 {
     vtest::TempDir dir;
-    // A symbolic link stays a link; the file it names gets the content.
-    vtest::WriteFile(dir.file("real.pdf"), "old");
+    const std::string pdf = OnePageBytes(dir);
+    ASSERT_FALSE(pdf.empty());
+    // A symbolic link stays a link; the file it names gets the content, and
+    // nothing of what it held before.
+    vtest::WriteFile(dir.file("real.pdf"), kLongOldFile);
     ASSERT_EQ(symlink("real.pdf", dir.file("link.pdf").c_str()), 0);
     ASSERT_EQ(Write(dir.file("link.pdf"), OnePage()), 1);
     struct stat st;
     ASSERT_EQ(lstat(dir.file("link.pdf").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_TRUE(IsPdf(dir.file("real.pdf"), 1));
+    EXPECT_EQ(vtest::ReadFile(dir.file("real.pdf")), pdf);
 
     // A dangling link creates the file it names, as open(2) would.
     ASSERT_EQ(symlink("made.pdf", dir.file("dangling.pdf").c_str()), 0);
@@ -344,11 +362,12 @@ TEST(Save, LinksAndOwnersAreKept)
     EXPECT_EQ(Write(dir.file("loop-a"), OnePage(), &writer), 0);
     EXPECT_EQ(writer.GetError(), CPDFWriter::kErrorFile);
 
-    // Hard links all see the new content: the file is written in place.
-    vtest::WriteFile(dir.file("first.pdf"), "old");
+    // Hard links all see the new content, and only that: the file is
+    // written in place.
+    vtest::WriteFile(dir.file("first.pdf"), kLongOldFile);
     ASSERT_EQ(link(dir.file("first.pdf").c_str(), dir.file("second.pdf").c_str()), 0);
     ASSERT_EQ(Write(dir.file("first.pdf"), OnePage()), 1);
-    EXPECT_TRUE(IsPdf(dir.file("second.pdf"), 1));
+    EXPECT_EQ(vtest::ReadFile(dir.file("second.pdf")), pdf);
 
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"dangling.pdf", "first.pdf", "link.pdf", "loop-a",
                                                              "loop-b", "made.pdf", "real.pdf", "second.pdf"}));
@@ -374,16 +393,18 @@ TEST(Save, OverwritesWhatTheCallerMayWriteButNotReplace)
     // root's 0666 file in a sticky world-writable folder: both are written
     // in place by an unprivileged caller.
     vtest::TempDir dir;
+    const std::string pdf = OnePageBytes(dir);
+    ASSERT_FALSE(pdf.empty());
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     std::string locked = dir.file("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
-    vtest::WriteFile(locked + "/out.pdf", "old");
+    vtest::WriteFile(locked + "/out.pdf", kLongOldFile);
     ASSERT_EQ(chmod((locked + "/out.pdf").c_str(), 0666), 0);
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     std::string shared = dir.file("shared");
     ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
     ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    vtest::WriteFile(shared + "/out.pdf", "old");
+    vtest::WriteFile(shared + "/out.pdf", kLongOldFile);
     ASSERT_EQ(chmod((shared + "/out.pdf").c_str(), 0666), 0);
 
     CStringArray lines = OnePage();
@@ -393,7 +414,7 @@ TEST(Save, OverwritesWhatTheCallerMayWriteButNotReplace)
         int status = InChild([&] { return Write(path, lines); }, true);
         ASSERT_NE(status, kSkip);
         EXPECT_EQ(status, 1) << path;
-        EXPECT_TRUE(IsPdf(path, 1)) << path;
+        EXPECT_EQ(vtest::ReadFile(path), pdf) << path;
     }
     EXPECT_EQ(Entries(locked), std::vector<std::string>{"out.pdf"});
     EXPECT_EQ(Entries(shared), std::vector<std::string>{"out.pdf"});

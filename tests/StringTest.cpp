@@ -519,12 +519,16 @@ TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
         {with(&Rec::face, std::string(63, 'f')), RecordFault::None},
         {with(&Rec::size, long64), RecordFault::FieldTooLong},
         {with(&Rec::y, long63), RecordFault::NotFinite},  // 63 digits: too large for a float
-        // The text holds up to libharu's 65,535 bytes, in either direction.
+        // Each run of the text holds up to libharu's 65,535 bytes, in either
+        // direction; the text may have any number of them.
         {with(&Rec::text, std::string(65535, 'T')), RecordFault::None},
         {with(&Rec::text, std::string(65536, 'T')), RecordFault::FieldTooLong},
         {with(&Rec::text, Repeat("あ", 32767) + "A"), RecordFault::None},  // CP932 bytes count
         {with(&Rec::text, Repeat("あ", 32768)), RecordFault::FieldTooLong},
+        {with(&Rec::text, "A" + Repeat("あ", 32768)), RecordFault::FieldTooLong},  // the second run
+        {with(&Rec::text, Repeat("あ", 32767) + std::string(65535, 'T') + "あ"), RecordFault::None},
         {Vertical(std::string(65536, 'T')).Line(), RecordFault::FieldTooLong},
+        {Vertical(Repeat("T" + Repeat("あ", 4000), 20)).Line(), RecordFault::None},
         {with(&Rec::size, "1e39"), RecordFault::NotFinite},
         {with(&Rec::height, "1e40"), RecordFault::NotFinite},
         {with(&Rec::width, "-1e39"), RecordFault::NotFinite},
@@ -543,6 +547,19 @@ TEST_F(StringTest, MalformedRecordsAreDroppedWithTheirReason)
             expected.push_back(c.fault);
         EXPECT_EQ(log.Faults(), expected) << c.line;
     }
+}
+
+TEST_F(StringTest, ATextOfManyRunsIsDrawnWholeWhateverItsLength)
+{
+    // 196,604 bytes: each run is one string libharu shows.
+    Rec r;
+    r.text = std::string(65535, 'A') + Repeat("あ", 32767) + std::string(65535, 'B');
+    std::vector<Placed> placed = PlacedText(Ops(r));
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[0].bytes, std::string(65535, 'A'));
+    EXPECT_EQ(placed[1].bytes, vtest::Cp932(Repeat("あ", 32767)));
+    EXPECT_EQ(placed[2].bytes, std::string(65535, 'B'));
+    EXPECT_TRUE(log.drops.empty());
 }
 
 TEST_F(StringTest, LibharuLimitsEndTheWrite)

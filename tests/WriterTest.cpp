@@ -15,6 +15,7 @@
 #include "PdfFile.h"
 #include "RenderFixture.h"
 #include "TestUtil.h"
+#include "fonts/CCp932Unicode.h"
 #include "render/CPDFWriter.h"
 #include "render/CWriteObserver.h"
 
@@ -92,18 +93,44 @@ TEST_F(WriterTest, LinesThatAreNoRecordOrAreRefusedAreDropped)
 {
     PdfFile pdf = Render({
         "", "\t \t",
-        "■page\tA4Y\t2970\t2100",                              // letter case differs
-        "■PageX\tA4Y\t2970\t2100",                             // keyword with a letter attached
-        "■Page\tA4Y\t2970",                                    // three fields
-        "■Page\t" + std::string(64, 'p') + "\t2970\t2100",     // field over 63 bytes
-        "■Page\t" + std::string(63, 'p') + "\t2970\t2100",     // at the limit: accepted
-        " \t■Page A4Y 2970 2100",                              // white space instead of tabs
-        "■Page\tA4Y\t2970\t2100\t" + std::string(65536, 't'),  // a title beyond libharu's limit
-        "■Page\tA4Y\t2970\t2100\t" + std::string(65535, 't'),  // at the limit: accepted
+        "■page\tA4Y\t2970\t2100",                           // letter case differs
+        "■PageX\tA4Y\t2970\t2100",                          // keyword with a letter attached
+        "■Page\tA4Y\t2970",                                 // three fields
+        "■Page\t" + std::string(64, 'p') + "\t2970\t2100",  // field over 63 bytes
+        "■Page\t" + std::string(63, 'p') + "\t2970\t2100",  // at the limit: accepted
+        " \t■Page A4Y 2970 2100",                           // white space instead of tabs
     });
-    EXPECT_EQ(pdf.page_count(), 3);
-    ASSERT_EQ(pdf.outlines().size(), 1u);
-    EXPECT_EQ(pdf.outlines()[0].title_utf8, std::string(65535, 't'));
+    EXPECT_EQ(pdf.page_count(), 2);
+}
+
+TEST_F(WriterTest, TitleTooLongForLibharuDropsOnlyTheBookmark)
+{
+    // Both passes keep the page: its records are drawn on it, the pages
+    // after it keep theirs, and the observer hears of the bookmark dropped.
+    const std::string longTitle = "■Page\tA3Y\t4200\t2970\t" + std::string(65536, 't');
+    std::string longDoubleTitle = "■Page\tA3Y\t4200\t2970\t";
+    for (int i = 0; i < 32768; ++i)
+        longDoubleTitle += "漢";
+    for (const std::string& title : {longTitle, longDoubleTitle}) {
+        DropLog log;
+        Outcome o = vtest::Write(out,
+                                 Lines({"■Document\tOUTLINE", "■Page\tA4Y\t2970\t2100\tfirst", title,
+                                        "◆Line\t1000\t2000\t5000\t2000\tPRN_SOLID\tPRN_THIN\t0",
+                                        "■Page\tA4Y\t2970\t2100\t" + std::string(65535, 'L')}),
+                                 {0, &log});
+        PdfFile pdf = ReadBack(o);
+        ASSERT_EQ(pdf.page_count(), 3);
+        EXPECT_NEAR(pdf.media_box(1)[3], 1190.55115, 1e-5);
+        EXPECT_TRUE(pdf.content(0).empty()) << vtest::DescribeOps(pdf.content(0));
+        EXPECT_EQ(pdf.content(1, "S").size(), 1u) << vtest::DescribeOps(pdf.content(1));
+        EXPECT_TRUE(pdf.content(2).empty()) << vtest::DescribeOps(pdf.content(2));
+        const std::vector<vtest::PdfOutline> outlines = pdf.outlines();
+        ASSERT_EQ(outlines.size(), 2u);
+        EXPECT_EQ(outlines[0].page, 0);
+        EXPECT_EQ(outlines[1].page, 2);
+        EXPECT_EQ(outlines[1].title_utf8, std::string(65535, 'L'));  // at the limit: kept
+        EXPECT_EQ(log.drops, (std::vector<std::pair<INT_PTR, RecordFault>>{{2, RecordFault::TitleTooLong}}));
+    }
 }
 
 TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)
@@ -111,6 +138,16 @@ TEST_F(WriterTest, DocumentRecordDiscardsWhatCameBefore)
     PdfFile pdf = Render({kA4Y, kA4Y, "■Document\tNONE", "■Page\tA3Y\t4200\t2970"});
     ASSERT_EQ(pdf.page_count(), 1);
     EXPECT_NEAR(pdf.media_box(0)[3], 1190.55115, 1e-5);
+
+    // Of two ■Document records that both parse, the last one wins: its page
+    // mode, and only the pages after it.
+    pdf = Render(
+        {"■Document\tTHUMBS", "■Page\tA4Y\t2970\t2100\tfirst", "■Document\tOUTLINE", "■Page\tA3Y\t4200\t2970\tsecond"});
+    EXPECT_EQ(pdf.page_mode(), "/UseOutlines");
+    ASSERT_EQ(pdf.page_count(), 1);
+    EXPECT_NEAR(pdf.media_box(0)[3], 1190.55115, 1e-5);
+    ASSERT_EQ(pdf.outlines().size(), 1u);
+    EXPECT_EQ(pdf.outlines()[0].title_utf8, "second");
 }
 
 TEST_F(WriterTest, ObserverHearsEachDroppedLineAndWhy)
@@ -149,6 +186,29 @@ TEST_F(WriterTest, BookmarksFollowPageOrderWithXyzDestinations)
     EXPECT_EQ(outlines[0].dest_args[0], 0.0);
     EXPECT_NEAR(outlines[0].dest_args[1], 851.88977, 1e-5);
     EXPECT_EQ(outlines[0].dest_args[2], 0.0);  // zoom 0: the viewer keeps its zoom
+}
+
+TEST_F(WriterTest, BookmarkTitlesReadAsTheTextOfEmbeddedFonts)
+{
+    // The four codes where CP932's table and the JIS one differ read as the
+    // JIS characters, as the /ToUnicode maps of embedded fonts give them;
+    // the characters around them as before.
+    const std::string codes = "\x81\x5c\x81\x60\x81\x61\x81\x7c";
+    CStringArray lines;
+    const std::string line = vtest::Cp932("■Page\tA4Y\t2970\t2100\t") + "A" + codes + vtest::Cp932("表") + "\\";
+    lines.Add(CString(line.data(), static_cast<int>(line.size())));
+    PdfFile pdf = ReadBack(vtest::Write(out, lines));
+    ASSERT_EQ(pdf.outlines().size(), 1u);
+    EXPECT_EQ(pdf.outlines()[0].title_utf8, "A\u2014\u301c\u2016\u2212表\\");
+    std::string fromFonts = "A";
+    for (std::size_t i = 0; i < codes.size(); i += 2) {
+        const uint32_t c = CCp932Unicode::ToUnicode(static_cast<uint16_t>((static_cast<unsigned char>(codes[i]) << 8) |
+                                                                          static_cast<unsigned char>(codes[i + 1])));
+        fromFonts += static_cast<char>(0xE0 | (c >> 12));
+        fromFonts += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        fromFonts += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    EXPECT_EQ(pdf.outlines()[0].title_utf8.substr(0, fromFonts.size()), fromFonts);
 }
 
 TEST_F(WriterTest, PageSizesOutsideLibharuLimitsFailTheWrite)

@@ -22,8 +22,9 @@ public:
     // Stores the position and the font size (hundredths of a millimetre,
     // unchecked) and a copy of the zero-terminated CP932 text; a null text
     // stores the empty text. Returns 1. A text that its ◆String line would
-    // not carry whole, one with a tab that starts a character or one of more
-    // than 65,535 bytes, is reported as "EVP030" (line 27) and changes
+    // not carry whole, one with a tab that starts a character or with more
+    // than 65,535 bytes of only single-byte or only double-byte characters
+    // in a row, is reported as "EVP030" (line 27) and changes
     // nothing; returns 0. (A tab right after a lead byte is that
     // character's second byte and is kept.)
     virtual int Initialize(int nX, int nY, int nFontSize, const char* pszText);

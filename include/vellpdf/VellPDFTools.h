@@ -22,7 +22,10 @@ struct VellPDFToolsObserver {
     // Handed unchanged to every callback.
     void* pContext = nullptr;
     // The renderer dropped the line; pszReason says why in a few English
-    // words ("too few fields", "unknown record").
+    // words ("too few fields", "unknown record"). A ■Page line whose
+    // bookmark title is longer than 65,535 bytes is kept without its
+    // bookmark, and heard here with the reason "bookmark title longer than
+    // 65535 bytes: ...".
     void (*pfnLineDropped)(void* pContext, long nLineIndex, const char* pszReason) = nullptr;
     // nRead of the nTotal lines have been read; called before every line
     // and once all are read.
@@ -102,8 +105,8 @@ struct VellPDFToolsResult {
     // -1 when none was (the output file check, the passwords, saving).
     long nFailedLineIndex = -1;
     // When the image file of a ◆BMPImage record made the write fail, why, in
-    // a few English words: "image cannot be opened: No such file or
-    // directory", "image is not a regular file", "image larger than 67108864
+    // a few English words: "image cannot be opened: logo.png: No such file
+    // or directory", "image is not a regular file", "image larger than 67108864
     // bytes", "images of the document larger than 268435456 bytes in all:
     // logo.png", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG
     // image: ...", "unsupported BMP image: run-length encoded"; the same for

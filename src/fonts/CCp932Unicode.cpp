@@ -36,12 +36,19 @@ SharedConverter& Converter()
 
 }  // namespace
 
-uint32_t CCp932Unicode::ToUnicode(uint16_t nCode)
+uint32_t CCp932Unicode::JisCharacter(uint16_t nCode)
 {
     for (const Override& o : kJisCharacters) {
         if (o.nCode == nCode)
             return o.nUnicode;
     }
+    return 0;
+}
+
+uint32_t CCp932Unicode::ToUnicode(uint16_t nCode)
+{
+    if (const uint32_t nJis = JisCharacter(nCode))
+        return nJis;
     char in[2];
     std::size_t nIn = 0;
     if (nCode > 0xFF)

@@ -25,6 +25,9 @@ public:
     // trail byte (lead << 8 | trail). 0 for a code CP932 does not define (or
     // when iconv has no CP932 table).
     static uint32_t ToUnicode(uint16_t nCode);
+    // The JIS character of a code where iconv's CP932 table differs (the four
+    // above), 0 for any other code.
+    static uint32_t JisCharacter(uint16_t nCode);
 };
 
 #endif

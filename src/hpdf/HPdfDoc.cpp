@@ -50,6 +50,13 @@ HPdfEncoder HPdfDoc::GetEncoder(const CString& strEncodingName)
     return HPdfEncoder(h);
 }
 
+HPdfEncoder HPdfDoc::GetTitleEncoder()
+{
+    if (!m_pTitleEncoder)
+        m_pTitleEncoder = std::make_unique<HPdfTitleEncoder>(GetEncoder("90ms-RKSJ-H").GetHandle());
+    return HPdfEncoder(m_pTitleEncoder->GetHandle());
+}
+
 HPdfFont HPdfDoc::GetFont(const CString& strFontName, const char* pszEncodingName)
 {
     HPDF_Font h = HPDF_GetFont(m_hDoc, strFontName.GetString(), pszEncodingName);

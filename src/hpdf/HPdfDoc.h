@@ -8,6 +8,7 @@
 #include <hpdf.h>
 
 #include <cstdint>
+#include <memory>
 
 #include <vellpdf/CString.h>
 
@@ -16,6 +17,7 @@
 #include "hpdf/HPdfImage.h"
 #include "hpdf/HPdfOutline.h"
 #include "hpdf/HPdfPage.h"
+#include "hpdf/HPdfTitleEncoder.h"
 
 class COutputFile;
 
@@ -34,6 +36,9 @@ public:
     // A top-level outline entry, appended after the existing ones.
     HPdfOutline CreateOutline(const CString& strTitle, HPdfEncoder encoder);
     HPdfEncoder GetEncoder(const CString& strEncodingName);
+    // The CP932 encoder of bookmark titles (90ms-RKSJ-H, see
+    // HPdfTitleEncoder), made at the first call.
+    HPdfEncoder GetTitleEncoder();
     HPdfFont GetFont(const CString& strFontName, const char* pszEncodingName);
     // A JPEG file held in memory, embedded as it is. libharu reads only the
     // header (returning no image and no error for data that does not start
@@ -76,6 +81,8 @@ public:
 private:
     HPDF_Doc m_hDoc;
     unsigned m_nCompressionMode = HPDF_COMP_NONE;
+    // Freed after the document, whose titles point to it.
+    std::unique_ptr<HPdfTitleEncoder> m_pTitleEncoder;
 };
 
 // Throws the HPdfException for errno value nError of the output: libharu's

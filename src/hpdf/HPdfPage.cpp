@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
+
 #include "hpdf/HPdfErrorHandler.h"
 #include "hpdf/HPdfException.h"
 
@@ -9,8 +12,9 @@ namespace {
 
 // libharu moves negative angles up by 360 and walks an arc in quarter turns,
 // in single precision. Up to this magnitude both steps stay exact enough to
-// end after a few thousand rounds at most.
-const float kMaxArcAngle = 1.0e6f;
+// end after a few thousand rounds at most. (The ◆Circle record holds its own
+// angles to 1,000,000 degrees, which it turns into at most 1,000,720.)
+const float kMaxArcAngle = 2.0e6f;
 
 // The smallest magnitude that libharu's number writer (five decimals) does
 // not write as 0.
@@ -79,6 +83,13 @@ void HPdfPage::DrawImage(HPdfImage image, float x, float y, float fWidth, float 
 void HPdfPage::Ellipse(float x, float y, float fRadiusX, float fRadiusY)
 {
     HPdfCheck(HPDF_Page_Ellipse(m_h, x, y, fRadiusX, fRadiusY));
+}
+
+void HPdfPage::EndContent()
+{
+    const HPDF_PageAttr pAttr = static_cast<HPDF_PageAttr>(m_h->attr);
+    if (HPDF_Stream_Size(pAttr->stream) == 0)
+        HPDF_Page_SetFilter(m_h, HPDF_STREAM_FILTER_NONE);
 }
 
 void HPdfPage::EndText()

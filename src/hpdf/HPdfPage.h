@@ -34,6 +34,11 @@ public:
     HPdfDestination CreateDestination();
     void DrawImage(HPdfImage image, float x, float y, float fWidth, float fHeight);
     void Ellipse(float x, float y, float fRadiusX, float fRadiusY);
+    // The page is drawn: a content stream that holds nothing loses its
+    // filter. libharu writes no bytes for an empty stream, and a Flate
+    // filter over no bytes is no valid Flate data (viewers report the page
+    // as broken); a stream with content keeps its filter.
+    void EndContent();
     void EndText();
     void Fill();
     void FillStroke();

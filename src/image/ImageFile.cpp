@@ -12,13 +12,17 @@
 
 namespace {
 
-[[noreturn]] void ThrowWithErrno(ImageFault fault, const char* pszWhat, int nErrno)
+// "WHAT: ERROR", or with a path "WHAT: PATH: ERROR", as the fonts say it.
+[[noreturn]] void ThrowWithErrno(ImageFault fault, const char* pszWhat, int nErrno, const char* pszPath = nullptr)
 {
     char szBuffer[128];
     char szReason[192];
     // The GNU strerror_r: returns the text, which may not be in szBuffer.
     const char* pszText = ::strerror_r(nErrno, szBuffer, sizeof szBuffer);
-    std::snprintf(szReason, sizeof szReason, "%s: %s", pszWhat, pszText);
+    if (pszPath)
+        std::snprintf(szReason, sizeof szReason, "%s: %s: %s", pszWhat, pszPath, pszText);
+    else
+        std::snprintf(szReason, sizeof szReason, "%s: %s", pszWhat, pszText);
     throw new CImageException(fault, szReason, nErrno);
 }
 
@@ -41,7 +45,7 @@ uint64_t EffectiveMaxImageBytes(uint64_t nRequested)
 void OpenImageFile(const char* pszPath, CFileDescriptor& fd, struct stat& st)
 {
     if (int nError = OpenForReading(pszPath, fd, st))
-        ThrowWithErrno(ImageFault::CannotOpen, "image cannot be opened", nError);
+        ThrowWithErrno(ImageFault::CannotOpen, "image cannot be opened", nError, pszPath);
     if (!S_ISREG(st.st_mode)) {
         fd.Reset();
         throw new CImageException(ImageFault::NotRegularFile, "image is not a regular file");

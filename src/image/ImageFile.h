@@ -40,8 +40,9 @@ struct ImageBytes {
 
 // Opens pszPath (a relative name against the current directory) without
 // blocking, and fills st from the descriptor. Throws a CImageException
-// pointer: CannotOpen with the errno value (a directory gives EISDIR), or
-// NotRegularFile for anything but a regular file.
+// pointer: CannotOpen with the errno value (a directory gives EISDIR) and
+// the reason "image cannot be opened: PATH: ERROR", or NotRegularFile for
+// anything but a regular file.
 void OpenImageFile(const char* pszPath, CFileDescriptor& fd, struct stat& st);
 
 // Reads the whole file from its start. A file whose size is over nMaxBytes

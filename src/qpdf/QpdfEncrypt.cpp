@@ -7,11 +7,13 @@
 #include <hpdf.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "hpdf/HPdfException.h"
+#include "hpdf/HPdfPermission.h"
 #include "platform/COutputFile.h"
 
 namespace {
@@ -130,9 +132,10 @@ bool IsUtf8(const unsigned char* p)
     return true;
 }
 
-bool Allows(int nPermission, unsigned nFlag)
+// Whether bit nBit (from 1) of the P entry is set.
+bool Allows(uint32_t nEntry, int nBit)
 {
-    return nPermission == -1 || (static_cast<unsigned>(nPermission) & nFlag) != 0;
+    return (nEntry & HPdfPermissionBit(nBit)) != 0;
 }
 
 }  // namespace
@@ -151,11 +154,17 @@ void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const cha
     // libharu's streams as they are: compressed only when asked.
     writer.setCompressStreams(false);
     writer.setDecodeLevel(qpdf_dl_none);
-    const bool bCopy = Allows(nPermission, HPDF_ENABLE_COPY);
-    const bool bEditAll = Allows(nPermission, HPDF_ENABLE_EDIT_ALL);
-    const bool bEdit = Allows(nPermission, HPDF_ENABLE_EDIT);
-    writer.setR6EncryptionParameters(pszUserPassword, pszOwnerPassword, true, bCopy, bEditAll, bEdit, bEdit, bEditAll,
-                                     Allows(nPermission, HPDF_ENABLE_PRINT) ? qpdf_r3p_full : qpdf_r3p_none, true);
+    // The rights of the P entry that RC4 gets for the same permission, bit by
+    // bit: 3 printing (12 at full quality), 4 modifying, 5 copying, 6
+    // annotations and form fields, 9 filling in forms, 11 assembling. Bit 10,
+    // extraction for accessibility, is always set: revision 6 allows it
+    // whatever P says.
+    const uint32_t nEntry = HPdfPermissionEntry(nPermission);
+    const qpdf_r3_print_e nPrint = !Allows(nEntry, 3)   ? qpdf_r3p_none
+                                   : Allows(nEntry, 12) ? qpdf_r3p_full
+                                                        : qpdf_r3p_low;
+    writer.setR6EncryptionParameters(pszUserPassword, pszOwnerPassword, true, Allows(nEntry, 5), Allows(nEntry, 11),
+                                     Allows(nEntry, 6), Allows(nEntry, 9), Allows(nEntry, 4), nPrint, true);
     writer.write();
     if (pipeline.OutOfMemory())
         throw std::bad_alloc();

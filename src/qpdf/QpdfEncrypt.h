@@ -14,11 +14,12 @@ class COutputFile;
 // that a full disk fails before its old content changes; a replacement gets
 // it as libqpdf writes it. nPermission is a set of libharu's permission
 // flags (HPDF_ENABLE_PRINT, _EDIT_ALL, _COPY, _EDIT) or -1 for libharu's
-// default, which allows everything; printing is always at full quality
-// where it is allowed. Streams keep the compression they have. Throws
-// HPdfException (HPDF_FILE_IO_ERROR with the errno value of the first
-// failure) when the output cannot be written, and std::exception when
-// libqpdf fails.
+// default, which allows everything: the PDF grants the rights that
+// libharu's RC4 output grants for it (HPdfPermissionEntry), and extraction
+// for accessibility, which revision 6 always allows. Streams keep the
+// compression they have. Throws HPdfException (HPDF_FILE_IO_ERROR with the
+// errno value of the first failure) when the output cannot be written, and
+// std::exception when libqpdf fails.
 void QpdfEncryptAes256(const unsigned char* pData, std::size_t nBytes, const char* pszOwnerPassword,
                        const char* pszUserPassword, int nPermission, COutputFile& output);
 

@@ -383,6 +383,9 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
             bOnPage = false;
         } else if (pKind->type == RecordType::Page) {
             bOnPage = true;
+            // A title too long for libharu drops only the bookmark.
+            if (static_cast<const CPdfItemPage*>(pItem)->HasDroppedTitle())
+                Drop(i, RecordFault::TitleTooLong);
             if (bDrawn && nNextPage < pages.size()) {
                 if (pContext->IsPageOpen())
                     pContext->EndPage();

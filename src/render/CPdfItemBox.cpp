@@ -1,6 +1,7 @@
 #include "render/CPdfItemBox.h"
 
 #include <cmath>
+#include <limits>
 
 #include "render/CFieldScanner.h"
 #include "render/DrawContext.h"
@@ -13,6 +14,11 @@ namespace {
 
 const std::size_t kMaxFieldBytes = 63;
 const int kFieldCount = 10;
+// Stands for a shade too large to hold in single precision, of either sign:
+// not 0, so that colour output fills as for any other shade, and finite and
+// outside 0 to 100, so that monochrome output fails the write as for any
+// shade out of range (libharu refuses its grey).
+const float kShadeTooLarge = std::numeric_limits<float>::max();
 
 }  // namespace
 
@@ -38,8 +44,10 @@ int CPdfItemBox::ParseRecord(std::string_view record)
 
     float fX1, fY1, fX2, fY2, fShade;
     if (!ReadLength(fields[1], fX1) || !ReadLength(fields[2], fY1) || !ReadLength(fields[3], fX2) ||
-        !ReadLength(fields[4], fY2) || !ReadFloat(fields[9], fShade))
+        !ReadLength(fields[4], fY2))
         return Refuse(RecordFault::NotFinite);
+    if (!ReadFloat(fields[9], fShade))
+        fShade = kShadeTooLarge;
 
     m_fX1 = fX1;
     m_fY1 = fY1;

@@ -4,7 +4,9 @@
 //   ◆Box  x1  y1  x2  y2  style  width  frame colour  fill colour  shade
 //
 // Ten tokens of at most 63 bytes; corners in hundredths of a millimetre, y
-// from the top edge of the page; the shade in percent, 0 meaning no fill.
+// from the top edge of the page; the shade in percent, 0 meaning no fill. In
+// monochrome output a shade outside 0 to 100, one too large to hold
+// included, fails the write when the box is drawn.
 // The first corner is always the top-left corner of the drawn box.
 #ifndef VELLPDF_RENDER_CPDFITEMBOX_H
 #define VELLPDF_RENDER_CPDFITEMBOX_H

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hpdf/HPdfException.h"
 #include "render/CFieldScanner.h"
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
@@ -14,6 +15,9 @@ namespace {
 
 const std::size_t kMaxFieldBytes = 63;
 const int kFieldCount = 15;
+// The largest angle of an arc either way, in degrees, as the record gives it
+// (in single precision).
+const float kMaxAngle = 1.0e6f;
 
 }  // namespace
 
@@ -81,6 +85,19 @@ void CPdfItemCircle::ConvertAngles(float& fStart, float& fEnd)
     fEnd = 360.0f - fEnd;
 }
 
+bool CPdfItemCircle::AddArc(HPdfPage page, float x, float y) const
+{
+    float fStart = m_fStartAngle;
+    float fEnd = m_fEndAngle;
+    ConvertAngles(fStart, fEnd);
+    // The record's angles are held to the limit before they are converted,
+    // so that it is the same either way; an arc whose converted angles
+    // coincide adds nothing and fails nothing, as HPdfPage::Arc has it.
+    if (fStart != fEnd && !(std::fabs(m_fStartAngle) <= kMaxAngle && std::fabs(m_fEndAngle) <= kMaxAngle))
+        throw new HPdfException(HPDF_PAGE_OUT_OF_RANGE, 0);
+    return page.Arc(x, y, m_fRadiusX, fStart, fEnd);
+}
+
 void CPdfItemCircle::Draw(DrawContext& context)
 {
     if (m_nStyle == PenStyle::Null)
@@ -91,8 +108,6 @@ void CPdfItemCircle::Draw(DrawContext& context)
 
     SetPen(context, m_nColor, m_nWidth, m_nStyle);
 
-    float fStart = m_fStartAngle;
-    float fEnd = m_fEndAngle;
     const float fCenterY = fHeight - m_fCenterY;
 
     if (m_nKind == Kind::Circle) {
@@ -100,28 +115,25 @@ void CPdfItemCircle::Draw(DrawContext& context)
             // An ellipse is always whole; the angles do not count.
             page.Ellipse(m_fCenterX, fCenterY, m_fRadiusX, m_fRadiusY);
         } else {
-            float fSpan = std::fabs(fEnd - fStart);
+            float fSpan = std::fabs(m_fEndAngle - m_fStartAngle);
             if (fSpan == 0.0f || fSpan == 360.0f) {
                 page.Circle(m_fCenterX, fCenterY, m_fRadiusX);
             } else {
-                ConvertAngles(fStart, fEnd);
                 // An arc that adds nothing to the path (its converted angles
                 // coincide, or its radius is 0) leaves nothing to stroke, and
                 // libharu refuses a stroke without a path.
-                if (!page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd))
+                if (!AddArc(page, m_fCenterX, fCenterY))
                     return;
             }
         }
         page.Stroke();
     } else if (m_nKind == Kind::Chord) {
-        ConvertAngles(fStart, fEnd);
-        page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd);
+        AddArc(page, m_fCenterX, fCenterY);
         page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
         page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
         page.Stroke();
     } else if (m_nKind == Kind::Arc) {
-        ConvertAngles(fStart, fEnd);
-        page.Arc(m_fCenterX, fCenterY, m_fRadiusX, fStart, fEnd);
+        AddArc(page, m_fCenterX, fCenterY);
         page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
         page.LineTo(m_fCenterX, fCenterY);
         page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);

@@ -19,6 +19,7 @@
 
 #include <vellpdf/CString.h>
 
+#include "hpdf/HPdfPage.h"
 #include "render/CPdfItem.h"
 #include "render/Pens.h"
 
@@ -44,6 +45,13 @@ public:
     static void ConvertAngles(float& fStart, float& fEnd);
 
 private:
+    // Adds the arc of the record's angles, converted, around (x, y) with the
+    // record's x radius to the page's path (HPdfPage::Arc); an angle of the
+    // record beyond 1,000,000 degrees either way fails the write
+    // (HPDF_PAGE_OUT_OF_RANGE) where an arc would be added. Returns whether
+    // the arc was added.
+    bool AddArc(HPdfPage page, float x, float y) const;
+
     // The kind keyword, read once when the record is parsed.
     enum class Kind : uint8_t { Circle, Chord, Arc, Other };
     static Kind ReadKind(std::string_view keyword);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hpdf/HPdfException.h"
+#include "hpdf/HPdfPermission.h"
 #include "platform/COutputFile.h"
 #include "qpdf/QpdfEncrypt.h"
 #include "render/CFieldScanner.h"
@@ -47,26 +48,6 @@ bool SameForRc4(const CString& strOwnerPassword, const CString& strUserPassword)
             return false;
     }
     return true;
-}
-
-// Bits of the P entry of an encrypted PDF, numbered from 1 for the lowest.
-// Bits 1 and 2 must be 0, bits 7, 8 and 13 to 32 must be 1; bit 12 allows
-// printing at full quality, which revision 3 tells apart from bit 3 (any
-// printing, low quality only without bit 12).
-const uint32_t kReservedZeroBits = 0x00000003u;
-const uint32_t kReservedOneBits = 0xFFFFF0C0u;
-const uint32_t kPrintBit = 0x00000004u;
-const uint32_t kPrintHighQualityBit = 0x00000800u;
-
-// The P entry for a permission other than VELLPDF_PERMISSION_DEFAULT.
-// libharu writes the value it is given as it is.
-uint32_t PermissionEntry(VELLPDF_PERMISSION nPermission)
-{
-    uint32_t nBits = static_cast<uint32_t>(nPermission);
-    nBits = (nBits & ~kReservedZeroBits) | kReservedOneBits;
-    if (nBits & kPrintBit)
-        nBits |= kPrintHighQualityBit;
-    return nBits;
 }
 
 }  // namespace
@@ -143,7 +124,7 @@ void CPdfItemDoc::Save(COutputFile& output, VELLPDF_PERMISSION nPermission, cons
         m_doc.SetPassword(strOwnerPassword, strUserPassword);
         m_doc.SetEncryptionMode(HPDF_ENCRYPT_R3, kKeyLengthBytes);
         if (nPermission != VELLPDF_PERMISSION_DEFAULT)
-            m_doc.SetPermission(PermissionEntry(nPermission));
+            m_doc.SetPermission(HPdfPermissionEntry(nPermission));
     }
     m_doc.SaveToFile(output);
 }

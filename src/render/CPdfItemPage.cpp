@@ -51,14 +51,17 @@ int CPdfItemPage::Parse(const CString& strLine)
     std::string_view title;
     if (CountTabFields(text, title) != kFieldsWithTitle)
         title = std::string_view();
-    // libharu refuses a longer text, failing the whole document.
-    if (title.size() > kMaxTitleBytes)
-        return Refuse(RecordFault::FieldTooLong);
+    // libharu refuses a longer text, failing the whole document: the page
+    // goes without its bookmark instead.
+    const bool bTitleDropped = title.size() > kMaxTitleBytes;
+    if (bTitleDropped)
+        title = std::string_view();
 
     m_strPaperName = CString(fields[1].data(), static_cast<int>(fields[1].size()));
     m_fHeight = fHeight;
     m_fWidth = fWidth;
     m_strBookmark = CString(title.data(), static_cast<int>(title.size()));
+    m_bTitleDropped = bTitleDropped;
     return 1;
 }
 
@@ -76,8 +79,7 @@ void CPdfItemPage::Draw(DrawContext& context)
         return;
 
     HPdfDoc& doc = *context.pDoc;
-    HPdfEncoder encoder = doc.GetEncoder("90ms-RKSJ-H");
-    HPdfOutline outline = doc.CreateOutline(m_strBookmark, encoder);
+    HPdfOutline outline = doc.CreateOutline(m_strBookmark, doc.GetTitleEncoder());
     HPdfDestination destination = m_page.CreateDestination();
     destination.SetXYZ(0.0f, context.PageHeight() + kBookmarkTopMargin, 0.0f);
     outline.SetDestination(destination);

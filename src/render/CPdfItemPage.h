@@ -7,8 +7,9 @@
 // precision, like any beyond libharu's range) fails the write when the page
 // is drawn. The bookmark title counts only when the line splits into
 // exactly five tab-separated fields; a title longer than libharu's 65,535
-// bytes refuses the record. Drawing the page makes its libharu page and
-// colour mode those of the drawing context, for the records that follow.
+// bytes is dropped (HasDroppedTitle), and the page is kept without a
+// bookmark. Drawing the page makes its libharu page and colour mode those of
+// the drawing context, for the records that follow.
 #ifndef VELLPDF_RENDER_CPDFITEMPAGE_H
 #define VELLPDF_RENDER_CPDFITEMPAGE_H
 
@@ -35,6 +36,9 @@ public:
     float GetHeight() const { return m_fHeight; }
     float GetWidth() const { return m_fWidth; }
     const CString& GetBookmarkTitle() const { return m_strBookmark; }
+    // True when the record's title was too long for libharu: the page has
+    // no bookmark.
+    bool HasDroppedTitle() const { return m_bTitleDropped; }
 
     // 0 for monochrome output, anything else for colour; set by the writer.
     void SetColorMode(int nColorMode) { m_nColorMode = nColorMode; }
@@ -47,6 +51,7 @@ private:
     float m_fHeight;
     float m_fWidth;
     CString m_strBookmark;
+    bool m_bTitleDropped = false;
 };
 
 #endif

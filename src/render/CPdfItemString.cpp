@@ -22,8 +22,16 @@ const std::size_t kMaxFieldBytes = 63;
 const int kRecordFields = 14;
 // Fields 3 to 13, read as tokens after the keyword and the face name.
 const int kTokenFields = 11;
-// The longest text libharu takes: 65,535 bytes.
-const std::size_t kMaxTextBytes = HPDF_LIMIT_MAX_STRING_LEN;
+// The longest text libharu takes: 65,535 bytes, in each call that shows a
+// text, and so in each run of a horizontal line.
+const std::size_t kMaxRunBytes = HPDF_LIMIT_MAX_STRING_LEN;
+
+// True when no run of the text is longer than libharu takes. A text within
+// the limit has no longer run; only a longer text has its runs measured.
+bool RunsFit(std::string_view text)
+{
+    return text.size() <= kMaxRunBytes || LongestRun(text) <= kMaxRunBytes;
+}
 
 struct FaceFont {
     const char* pszFaceName;  // CP932
@@ -98,7 +106,7 @@ CPdfItemString::~CPdfItemString() = default;
 bool CPdfItemString::IsWholeTextField(std::string_view text)
 {
     std::string_view lastField;
-    return text.size() <= kMaxTextBytes && CountTabFields(text, lastField) == 1;
+    return CountTabFields(text, lastField) == 1 && RunsFit(text);
 }
 
 int CPdfItemString::Parse(const CString& strLine)
@@ -142,8 +150,9 @@ int CPdfItemString::ParseRecord(std::string_view record)
         return Refuse(RecordFault::WrongFieldCount);
     if (text.empty())
         return Refuse(RecordFault::EmptyText);
-    // libharu refuses a longer text, failing the whole document.
-    if (text.size() > kMaxTextBytes)
+    // libharu refuses a longer run, failing the whole document. The line
+    // bounds the text; a text of many runs is drawn whatever its length.
+    if (!RunsFit(text))
         return Refuse(RecordFault::FieldTooLong);
 
     float fSize, fHeight, fWidth, fCharPitch, fX, fY;

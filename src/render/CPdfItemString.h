@@ -6,9 +6,12 @@
 //
 // The face name runs up to its tab (blanks included); fields 3 to 13 are
 // tokens; each of fields 1 to 13 holds at most 63 bytes. The text is the
-// fourteenth tab-separated field exactly as written, from 1 to 65,535 bytes
-// (libharu's limit); the line must split into exactly fourteen fields. Size, character pitch,
-// x and y are hundredths of a millimetre, stored as points.
+// fourteenth tab-separated field exactly as written, of at least 1 byte; each
+// of its runs (only double-byte or only single-byte characters, which a
+// horizontal line shows one call at a time) holds at most 65,535 bytes
+// (libharu's limit for one call), in either direction. The line must split
+// into exactly fourteen fields. Size, character pitch, x and y are hundredths
+// of a millimetre, stored as points.
 //
 // "PRN_HORIZONTAL" writes one line of text with character spacing from the
 // pitch; any other direction writes a column, character by character, in
@@ -55,8 +58,9 @@ public:
 
     // True when text, written as the last field of a record, is read back
     // whole as its text: it holds no tab that starts a character (one would
-    // end the field, and the record would have too many) and at most 65,535
-    // bytes. The empty text is read back too, and refused as empty.
+    // end the field, and the record would have too many) and no run of more
+    // than 65,535 bytes. The empty text is read back too, and refused as
+    // empty.
     static bool IsWholeTextField(std::string_view text);
 
     // Empties parts, then fills it with the alternating runs of strText in

@@ -16,7 +16,8 @@ class CWriteObserver {
 public:
     virtual ~CWriteObserver() = default;
 
-    // Line nLine (zero-based) was dropped for the given reason.
+    // Line nLine (zero-based) was dropped for the given reason; for
+    // RecordFault::TitleTooLong only its bookmark was, and the page is kept.
     virtual void OnLineDropped(INT_PTR nLine, RecordFault fault) = 0;
     // nRead of the nTotal lines have been read; heard before every line
     // and once all are read.

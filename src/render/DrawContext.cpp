@@ -13,6 +13,7 @@ void DrawContext::BeginPage(HPdfPage newPage, int nNewColorMode)
 void DrawContext::EndPage()
 {
     m_bPageOpen = false;
+    page.EndContent();
     ++m_nPagesDrawn;
     if (pObserver) {
         pObserver->OnPageDrawn(m_nPagesDrawn, nPages);

@@ -41,8 +41,9 @@ struct DrawContext {
     void BeginPage(HPdfPage newPage, int nNewColorMode);
     // True between BeginPage and EndPage.
     bool IsPageOpen() const { return m_bPageOpen; }
-    // The page and its drawing records are drawn: tells the observer, which
-    // may stop the write (a WriteStopped is thrown then).
+    // The page and its drawing records are drawn: ends its content (see
+    // HPdfPage::EndContent), then tells the observer, which may stop the
+    // write (a WriteStopped is thrown then).
     void EndPage();
 
     // The height of the page in points as libharu reports it, read once per

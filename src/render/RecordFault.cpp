@@ -23,6 +23,8 @@ const char* RecordFaultText(RecordFault fault)
         return "empty text";
     case RecordFault::NoPage:
         return "drawing record before any page";
+    case RecordFault::TitleTooLong:
+        return "bookmark title longer than 65535 bytes: the page is kept, without its bookmark";
     }
     return "unknown";
 }

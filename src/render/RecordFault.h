@@ -13,6 +13,7 @@ enum class RecordFault {
     WrongFieldCount,  // splitting at tabs gave another number of fields
     EmptyText,        // the text field is empty
     NoPage,           // a drawing record before any page of the document
+    TitleTooLong,     // a ■Page bookmark title over 65,535 bytes: only the bookmark is dropped
 };
 
 // A short English description, for diagnostics.

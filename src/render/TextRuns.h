@@ -37,6 +37,18 @@ inline void ForEachRun(std::string_view text, Fn&& fnRun)
     }
 }
 
+// The length of the longest run of the text, as ForEachRun cuts them; 0
+// for a text without runs.
+inline std::size_t LongestRun(std::string_view text)
+{
+    std::size_t nLongest = 0;
+    ForEachRun(text, [&nLongest](bool, std::string_view run) {
+        if (run.size() > nLongest)
+            nLongest = run.size();
+    });
+    return nLongest;
+}
+
 // True when the text has at least one run: it is not empty and not a lone
 // lead byte (any other first byte starts a run).
 inline bool HasRuns(std::string_view text)

@@ -541,7 +541,7 @@ TEST_F(CliTest, FontsAreEmbeddedUnlessNoEmbedFontsIsGiven)
     const std::string never = dir.file("never.pdf");
     Result r = Vellpdf({"render", "--font", "mincho=" + missing, input, "-o", never});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(SplitLines(r.err), (std::vector<std::string>{"vellpdf: EVP010: " + kFileOpen + " (" + never + ")",
+    EXPECT_EQ(SplitLines(r.err), (std::vector<std::string>{"vellpdf: EVP010: " + kFileOpen + " (" + missing + ")",
                                                            "vellpdf: " + input + ": writing " + never +
                                                                " fails: font file cannot be opened: " + missing +
                                                                ": No such file or directory"}));
@@ -1165,6 +1165,7 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
                                   "■Page\tA4Y\t2970\t2100\t表紙",
                                   "■Page\tA4Y\t2970\t0",
                                   "■Page\tA4Y\t2970\t2100",
+                                  "■Page\tA4Y\t2970\t2100\t" + std::string(65536, 't'),
                               },
                               false, "\r\n");
     std::filesystem::create_directory(dir.file("tmp"));
@@ -1176,11 +1177,13 @@ TEST_F(CliTest, CheckListsDroppedLinesAndTheLineThatMakesTheWriteFail)
                                      input + ":4: dropped: blank line",
                                      input + ":5: dropped: unknown keyword",
                                      input + ":6: dropped: field too long",
+                                     input + ":10: dropped: bookmark title longer than 65535 bytes: the page is "
+                                             "kept, without its bookmark",
                                      input +
                                          ":8: the write fails on this line: libharu error 0x1054 "
                                          "HPDF_PAGE_INVALID_SIZE: " +
                                          kPageSizeValue,
-                                     input + ": 6 problems",
+                                     input + ": 7 problems",
                                  }));
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
@@ -1214,7 +1217,7 @@ TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
          {"--max-image-bytes", std::to_string(size - 1)},
          "image larger than " + std::to_string(size - 1) + " bytes"},
         {"logo.png", {"--max-image-bytes=1k"}, "image larger than 1024 bytes when decoded"},
-        {"missing.png", {}, "image cannot be opened: No such file or directory"},
+        {"missing.png", {}, "image cannot be opened: " + dir.file("missing.png") + ": No such file or directory"},
         {"notes.txt", {}, "not an image (neither JPEG, PNG nor BMP)"},
         {"cut.png", {}, "damaged PNG image: "},
     };
@@ -1242,7 +1245,9 @@ TEST_F(CliTest, CheckNamesTheLineOfAnImageThatCannotBeDrawnAndWhy)
         EXPECT_EQ(r.status, 1);
         std::vector<std::string> err = SplitLines(r.err);
         ASSERT_EQ(err.size(), 2u) << r.err;
-        EXPECT_EQ(err[0].substr(0, 17), c.file == "missing.png" ? "vellpdf: EVP010: " : "vellpdf: EVP020: ");
+        // The first line names the file that cannot be opened, else the output.
+        EXPECT_EQ(err[0], c.file == "missing.png" ? "vellpdf: EVP010: " + kFileOpen + " (" + dir.file(c.file) + ")"
+                                                  : "vellpdf: EVP020: " + kFatal + " (" + dir.file("images.pdf") + ")");
         EXPECT_EQ(err[1].substr(0, prefix.size() + 9), "vellpdf: " + prefix) << c.file;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));

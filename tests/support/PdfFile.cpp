@@ -260,6 +260,13 @@ PdfEncryption PdfFile::encryption() const
     out.print_low_res = impl_->qpdf.allowPrintLowRes();
     out.print_high_res = impl_->qpdf.allowPrintHighRes();
     out.owner_password = impl_->qpdf.ownerPasswordMatched();
+    out.accessibility = impl_->qpdf.allowAccessibility();
+    out.extract_all = impl_->qpdf.allowExtractAll();
+    out.modify_assembly = impl_->qpdf.allowModifyAssembly();
+    out.modify_form = impl_->qpdf.allowModifyForm();
+    out.modify_annotation = impl_->qpdf.allowModifyAnnotation();
+    out.modify_other = impl_->qpdf.allowModifyOther();
+    out.modify_all = impl_->qpdf.allowModifyAll();
     QPDFObjectHandle length = impl_->qpdf.getTrailer().getKey("/Encrypt").getKey("/Length");
     if (length.isInteger()) {
         out.key_bits = length.getIntValueAsInt();

@@ -79,6 +79,14 @@ struct PdfEncryption {
     bool print_high_res = false;
     // The password the file was opened with is its owner password.
     bool owner_password = false;
+    // The other rights as qpdf's allow* queries read P.
+    bool accessibility = false;
+    bool extract_all = false;
+    bool modify_assembly = false;
+    bool modify_form = false;
+    bool modify_annotation = false;
+    bool modify_other = false;
+    bool modify_all = false;
 };
 
 class PdfFile {

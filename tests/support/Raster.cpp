@@ -93,8 +93,9 @@ Raster::Raster(Renderer renderer, const std::string& pdfPath, int page, int dpi,
                       "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-dFirstPage=" + pageText, "-dLastPage=" + pageText,
                       "-sOutputFile=" + ppm, pdfPath},
                      log, fontConfigFile);
+    messages_ = Slurp(log);
     if (status != 0)
-        throw std::runtime_error(std::string(RendererName(renderer)) + " failed: " + Slurp(log));
+        throw std::runtime_error(std::string(RendererName(renderer)) + " failed: " + messages_);
 
     // P6, width, height, 255, one blank, then the samples; comments (from
     // '#' to the end of the line, which Ghostscript writes) count as blanks.

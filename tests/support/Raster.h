@@ -41,10 +41,14 @@ public:
     double differingInkShare(const Raster& other, int block, int tolerance) const;
     // Writes the raster as a binary PPM (for looking at a failure).
     void save(const std::string& path) const;
+    // What the renderer printed while it drew the page (standard output and
+    // error), such as its warnings about the file.
+    const std::string& messages() const { return messages_; }
 
 private:
     int width_ = 0, height_ = 0, dpi_ = 72;
     std::vector<uint8_t> pixels_;  // RGB, rows from the top
+    std::string messages_;
 };
 
 }  // namespace vtest
