@@ -86,7 +86,8 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
     if (!ReadJobInput(options, strInput, lines, report, slot))
         return report;
 
-    WriteOutcome outcome = RunWrite(options, passwords, strOutput, -1, lines, slot, false);
+    // A strict write names each line it fails for.
+    WriteOutcome outcome = RunWrite(options, passwords, strOutput, -1, lines, slot, options.bStrict);
     const VellPDFToolsResult& result = outcome.result;
     if (result.nWritten) {
         if (strOutput != "-")
@@ -94,6 +95,7 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
         return report;
     }
     report.bOk = false;
+    report.strErr += DescribeStrictFindings(outcome, strName);
     report.strErr += DescribeWriteFailure(result, lines, strName, OutputDisplayName(strOutput), FailureForm::Messages);
     return report;
 }

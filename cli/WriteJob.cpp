@@ -152,6 +152,13 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     toolsOptions.bEmbedFonts = options.bEmbedFonts ? 1 : 0;
     toolsOptions.pszGothicFontFile = options.strGothicFontFile.c_str();
     toolsOptions.pszMinchoFontFile = options.strMinchoFontFile.c_str();
+    toolsOptions.pszTitle = options.strTitle.c_str();
+    toolsOptions.pszAuthor = options.strAuthor.c_str();
+    toolsOptions.pszSubject = options.strSubject.c_str();
+    toolsOptions.pszKeywords = options.strKeywords.c_str();
+    toolsOptions.bCreationDate = options.bCreationDate ? 1 : 0;
+    toolsOptions.nCreationTime = options.nCreationTime;
+    toolsOptions.bStrict = options.bStrict ? 1 : 0;
 
     slot.Start();
     const VellPDFToolsLines toolsLines = lines.ForLibrary();
@@ -160,6 +167,14 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
                            &observer, &toolsOptions, &outcome.result);
     slot.Finish();
     return outcome;
+}
+
+std::string DescribeStrictFindings(const WriteOutcome& outcome, const std::string& strInputName)
+{
+    std::string strLines;
+    for (const DroppedLine& line : outcome.dropped)
+        strLines += strInputName + ":" + std::to_string(line.nLineIndex + 1) + ": " + line.strReason + "\n";
+    return strLines;
 }
 
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo)

@@ -54,6 +54,10 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInput
 WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, const std::string& strOutput,
                       int nDescriptor, const CInputLines& lines, ProgressSlot& slot, bool bCollectDropped);
 
+// The lines that a strict write heard of, each "INPUT:N: REASON" and a
+// newline, in order; empty when there were none.
+std::string DescribeStrictFindings(const WriteOutcome& outcome, const std::string& strInputName);
+
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
 // helps ("(No such file or directory)" for a file that cannot be opened,
 // "(Broken pipe)" for a failed write).
