@@ -23,10 +23,13 @@ struct VellPDFToolsObserver {
     // Handed unchanged to every callback.
     void* pContext = nullptr;
     // The renderer dropped the line; pszReason says why in a few English
-    // words ("too few fields", "unknown record").
+    // words ("too few fields", "unknown record"). A strict write
+    // (VellPDFToolsOptions::bStrict) also tells the lines it would draw
+    // other than as written ("unknown line style, drawn solid").
     void (*pfnLineDropped)(void* pContext, long nLineIndex, const char* pszReason) = nullptr;
     // nRead of the nTotal lines have been read; called before every line
-    // and once all are read.
+    // and once all are read (twice over in a strict write, which reads
+    // them all before it draws).
     void (*pfnLinesRead)(void* pContext, long nRead, long nTotal) = nullptr;
     // nDrawn of the nTotal pages have been drawn, with their drawing items.
     void (*pfnPageDrawn)(void* pContext, long nDrawn, long nTotal) = nullptr;

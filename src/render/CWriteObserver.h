@@ -16,7 +16,9 @@ class CWriteObserver {
 public:
     virtual ~CWriteObserver() = default;
 
-    // Line nLine (zero-based) was dropped for the given reason.
+    // Line nLine (zero-based) was dropped for the given reason; in a strict
+    // write also a line that is kept but not read as written
+    // (RecordFault::FieldLayout and after).
     virtual void OnLineDropped(INT_PTR nLine, RecordFault fault) = 0;
     // nRead of the nTotal lines have been read; heard before every line
     // and once all are read.
