@@ -11,7 +11,9 @@ namespace vellcli {
 
 // Makes the document information of options ready for the library: with
 // --encoding utf-8 each text is converted to CP932, as the input is; each
-// must then hold at most 65,535 bytes. Without --creation-date the date
+// must then be CP932 text of at most 65,535 bytes in UTF-8, which the
+// library takes (a longer one would fail the write). Without
+// --creation-date the date
 // comes from SOURCE_DATE_EPOCH when it is set and not empty. False with
 // strError for a usage error ("--title: character 'é' (U+00E9) has no CP932
 // form", "SOURCE_DATE_EPOCH is not a number of seconds ...").

@@ -216,8 +216,9 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     int nResult = 0;
     std::vector<std::unique_ptr<CPdfItemPage>> pages;
     try {
-        // The fonts are read first: one that cannot be used fails the write
-        // before the output is looked at.
+        // Document information that libharu cannot hold fails the write at
+        // once; then the fonts are read: one that cannot be used fails the
+        // write before the output is looked at.
         if (const char* pszFault = m_info.Fault())
             throw new CReasonException(pszFault, 0, false);
         m_pEmbedder.reset();
