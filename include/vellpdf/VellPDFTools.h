@@ -176,7 +176,7 @@ struct VellPDFToolsLines {
     // Line nIndex (0 <= nIndex < nCount): returns its CP932 bytes and sets
     // *pnLength to their number. They need stay valid only until the next
     // call. A line may be asked for more than once (the lines are read
-    // twice) and must then be the same. A null pointer or a length outside
+    // twice, three times in a strict write) and must then be the same. A null pointer or a length outside
     // 0 to INT_MAX reads as an empty line, which names no record.
     const char* (*pfnGetLine)(void* pContext, long nIndex, long* pnLength) = nullptr;
 };

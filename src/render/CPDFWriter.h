@@ -4,8 +4,9 @@
 // (the last ■Document record that parses) and adds its pages; then the
 // output file is checked, and the second pass reads each line, drops what
 // names no record or what its item refuses, and draws each record at once,
-// keeping none. Then the file is saved. Every failure ends in a result of 0
-// and an error kind.
+// keeping none. Then the file is saved. A strict write (SetStrict) reads
+// every line once more before the output is checked. Every failure ends in
+// a result of 0 and an error kind.
 #ifndef VELLPDF_RENDER_CPDFWRITER_H
 #define VELLPDF_RENDER_CPDFWRITER_H
 
