@@ -98,17 +98,29 @@ JobReport CheckOne(const CliOptions& options, const Passwords& passwords, const 
         return report;
     }
 
-    for (const DroppedLine& dropped : outcome.dropped)
-        report.strOut +=
-            strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " + dropped.strReason + "\n";
-    if (!result.nWritten)
-        report.strOut += DescribeWriteFailure(result, lines, strName, strTrialName, FailureForm::Finding);
+    long nProblems = static_cast<long>(outcome.dropped.size());
+    if (options.bStrict) {
+        // The lines that fail a strict write; the failure is theirs, and
+        // is told only when no line is to blame (no page).
+        report.strOut += DescribeStrictFindings(outcome, strName);
+        if (!result.nWritten && outcome.dropped.empty()) {
+            report.strOut += DescribeWriteFailure(result, lines, strName, strTrialName, FailureForm::Finding);
+            ++nProblems;
+        }
+    } else {
+        for (const DroppedLine& dropped : outcome.dropped)
+            report.strOut +=
+                strName + ":" + std::to_string(dropped.nLineIndex + 1) + ": dropped: " + dropped.strReason + "\n";
+        if (!result.nWritten) {
+            report.strOut += DescribeWriteFailure(result, lines, strName, strTrialName, FailureForm::Finding);
+            ++nProblems;
+        }
+    }
     // render writes no document without pages.
-    const bool bNoPages = result.nWritten && outcome.nPagesTotal == 0;
-    if (bNoPages)
+    if (result.nWritten && outcome.nPagesTotal == 0) {
         report.strOut += DescribeNoPages(strName) + "\n";
-
-    long nProblems = static_cast<long>(outcome.dropped.size()) + (result.nWritten ? 0 : 1) + (bNoPages ? 1 : 0);
+        ++nProblems;
+    }
     if (nProblems == 0) {
         report.strOut += strName + ": ok (" + Plural(static_cast<long>(lines.GetCount()), "line") + ", " +
                          Plural(outcome.nPages, "page") + ")\n";

@@ -116,7 +116,91 @@ private:
     int m_nNext = 1;
 };
 
+// The first and the last second of the years 0 to 9999, UTC, which the
+// library can write as a date.
+const long long kFirstSecond = -62167219200LL;
+const long long kLastSecond = 253402300799LL;
+
+// Days from 1970-01-01 to the given day of the proleptic Gregorian
+// calendar.
+long long DaysFromCivil(long long nYear, unsigned nMonth, unsigned nDay)
+{
+    nYear -= nMonth <= 2 ? 1 : 0;
+    const long long nEra = (nYear >= 0 ? nYear : nYear - 399) / 400;
+    const long long nYearOfEra = nYear - nEra * 400;
+    const long long nDayOfYear = (153 * (nMonth > 2 ? nMonth - 3 : nMonth + 9) + 2) / 5 + nDay - 1;
+    const long long nDayOfEra = nYearOfEra * 365 + nYearOfEra / 4 - nYearOfEra / 100 + nDayOfYear;
+    return nEra * 146097 + nDayOfEra - 719468;
+}
+
+// Reads exactly nDigits decimal digits at text[nAt] into nValue.
+bool ReadDigits(std::string_view text, std::size_t nAt, std::size_t nDigits, unsigned& nValue)
+{
+    if (nAt + nDigits > text.size())
+        return false;
+    nValue = 0;
+    for (std::size_t i = nAt; i < nAt + nDigits; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        nValue = nValue * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ParseCreationDate(const std::string& strText, long long& nSeconds)
+{
+    // YYYY-MM-DD, then optionally Thh:mm:ss and Z or +hh:mm / -hh:mm.
+    const std::string_view text(strText);
+    unsigned nYear, nMonth, nDay, nHour = 0, nMinute = 0, nSecond = 0;
+    if (!ReadDigits(text, 0, 4, nYear) || text.size() < 10 || text[4] != '-' || !ReadDigits(text, 5, 2, nMonth) ||
+        text[7] != '-' || !ReadDigits(text, 8, 2, nDay))
+        return false;
+    long long nOffset = 0;
+    if (text.size() > 10) {
+        if (text.size() < 19 || text[10] != 'T' || !ReadDigits(text, 11, 2, nHour) || text[13] != ':' ||
+            !ReadDigits(text, 14, 2, nMinute) || text[16] != ':' || !ReadDigits(text, 17, 2, nSecond))
+            return false;
+        const std::string_view zone = text.substr(19);
+        unsigned nZoneHours, nZoneMinutes;
+        if (zone == "Z" || zone.empty()) {
+            nOffset = 0;
+        } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && ReadDigits(zone, 1, 2, nZoneHours) &&
+                   zone[3] == ':' && ReadDigits(zone, 4, 2, nZoneMinutes) && nZoneHours <= 23 && nZoneMinutes <= 59) {
+            nOffset = (zone[0] == '-' ? -1 : 1) * static_cast<long long>(nZoneHours * 3600 + nZoneMinutes * 60);
+        } else {
+            return false;
+        }
+    }
+    static const unsigned kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bLeap = nYear % 4 == 0 && (nYear % 100 != 0 || nYear % 400 == 0);
+    if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > kMonthDays[nMonth - 1] ||
+        (nMonth == 2 && nDay == 29 && !bLeap) || nHour > 23 || nMinute > 59 || nSecond > 59)
+        return false;
+    const long long nTime =
+        DaysFromCivil(nYear, nMonth, nDay) * 86400 + nHour * 3600 + nMinute * 60 + nSecond - nOffset;
+    if (nTime < kFirstSecond || nTime > kLastSecond)
+        return false;
+    nSeconds = nTime;
+    return true;
+}
+
+bool ParseEpochSeconds(const std::string& strText, long long& nSeconds)
+{
+    if (strText.empty() || strText.size() > 12)
+        return false;
+    long long n = 0;
+    for (char c : strText) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n > kLastSecond)
+        return false;
+    nSeconds = n;
+    return true;
+}
 
 bool ParsePermission(const std::string& strText, int& nPermission)
 {
@@ -410,6 +494,56 @@ const std::vector<OptionRow>& OptionTable()
          [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
              if (!ParseByteCount(strValue, options.nMaxImageBytes) || options.nMaxImageBytes == 0)
                  return CommandLine::UsageError;
+             return CommandLine::Run;
+         }},
+        {{"--title", "--author", "--subject", "--keywords"},
+         {},
+         ValueKind::Needed,
+         "TEXT",
+         "a text",
+         kBothCommands,
+         nullptr,
+         "the PDF's title, author, subject or keywords, in\n"
+         "the encoding of INPUT; each at most 65535 bytes\n"
+         "in UTF-8",
+         [](const std::string& strName, const std::string& strValue, CliOptions& options, std::string&) {
+             (strName == "--title"     ? options.strTitle
+              : strName == "--author"  ? options.strAuthor
+              : strName == "--subject" ? options.strSubject
+                                       : options.strKeywords) = strValue;
+             return CommandLine::Run;
+         }},
+        {{"--creation-date"},
+         {},
+         ValueKind::Needed,
+         "DATE",
+         "a date: 2024-10-31, 2024-10-31T09:30:00, with Z or +hh:mm after the time",
+         kBothCommands,
+         nullptr,
+         "the PDF's creation and modification date, as\n"
+         "2024-10-31 or 2024-10-31T09:30:00 with Z or\n"
+         "+hh:mm (UTC without); by default that of\n"
+         "SOURCE_DATE_EPOCH, else none: the same input\n"
+         "gives the same PDF",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
+             if (!ParseCreationDate(strValue, options.nCreationTime))
+                 return CommandLine::UsageError;
+             options.bCreationDate = true;
+             return CommandLine::Run;
+         }},
+        {{"--strict"},
+         {},
+         ValueKind::Flag,
+         nullptr,
+         "",
+         kBothCommands,
+         nullptr,
+         "fail, writing nothing, when a line would be dropped\n"
+         "or not read as written (a keyword taken for a\n"
+         "default, a number with more after it), naming each\n"
+         "as INPUT:LINE: REASON, or when no page is written",
+         [](const std::string&, const std::string&, CliOptions& options, std::string&) {
+             options.bStrict = true;
              return CommandLine::Run;
          }},
         {{"--owner-password-file", "--user-password-file"},

@@ -40,6 +40,15 @@ struct CliOptions {
     bool bEmbedFontsOption = false;         // --embed-fonts given
     std::string strGothicFontFile;          // --font gothic=FILE; empty: fontconfig's IPAGothic
     std::string strMinchoFontFile;          // --font mincho=FILE; empty: fontconfig's IPAMincho
+    // --title, --author, --subject, --keywords: in the encoding of the input
+    // as given, CP932 once PrepareDocumentInfo has run; empty: none.
+    std::string strTitle;
+    std::string strAuthor;
+    std::string strSubject;
+    std::string strKeywords;
+    bool bCreationDate = false;   // --creation-date, or SOURCE_DATE_EPOCH
+    long long nCreationTime = 0;  // seconds since 1970-01-01T00:00:00Z
+    bool bStrict = false;         // --strict
 };
 
 enum class CommandLine { Run, Help, Version, UsageError };
@@ -53,6 +62,18 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
 // of print, copy, edit, edit-all and read, or a number (decimal or 0x hex).
 // False when the text is neither.
 bool ParsePermission(const std::string& strText, int& nPermission);
+
+// The time of a --creation-date argument in seconds since
+// 1970-01-01T00:00:00Z: an ISO 8601 date (2024-10-31, its midnight) or date
+// and time (2024-10-31T09:30:00), the time optionally followed by a zone (Z,
+// +09:00, -05:00; without one the time is UTC), in the years 0 to 9999 as
+// UTC. False for any other text, and for a day or time that does not exist.
+bool ParseCreationDate(const std::string& strText, long long& nSeconds);
+
+// The time of a SOURCE_DATE_EPOCH value: decimal seconds since
+// 1970-01-01T00:00:00Z, from 0 to the end of the year 9999. False for any
+// other text.
+bool ParseEpochSeconds(const std::string& strText, long long& nSeconds);
 
 // Every spelling of every option the command takes, from its table of
 // options.

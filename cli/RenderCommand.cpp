@@ -113,6 +113,8 @@ JobReport RenderOne(const CliOptions& options, const Passwords& passwords, const
             report.strErr += "vellpdf: " + strMissingFont + "\n";
         return report;
     }
+    // A strict write names each line it fails for.
+    report.strErr += DescribeStrictFindings(outcome, strName);
     report.strErr += DescribeWriteFailure(result, lines, strName, OutputDisplayName(strOutput), FailureForm::Messages);
     return report;
 }

@@ -83,13 +83,16 @@ struct WriteContext {
     ProgressSlot* pSlot;
     WriteOutcome* pOutcome;
     WritePurpose purpose;
+    // Whether each dropped line is kept (check, and a strict write, which
+    // names them).
+    bool bCollectDropped;
 };
 
 void OnLineDropped(void* pContext, long nLineIndex, const char* pszReason)
 {
     auto* pWrite = static_cast<WriteContext*>(pContext);
     ++pWrite->pOutcome->nDropped;
-    if (pWrite->purpose == WritePurpose::Check)
+    if (pWrite->bCollectDropped)
         pWrite->pOutcome->dropped.push_back({nLineIndex, pszReason ? pszReason : "dropped"});
 }
 
@@ -180,7 +183,7 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
                       int nDescriptor, const CInputLines& lines, ProgressSlot& slot, WritePurpose purpose)
 {
     WriteOutcome outcome;
-    WriteContext context{&slot, &outcome, purpose};
+    WriteContext context{&slot, &outcome, purpose, purpose == WritePurpose::Check || options.bStrict};
     VellPDFToolsObserver observer;
     observer.pContext = &context;
     observer.pfnLineDropped = &OnLineDropped;
@@ -195,6 +198,13 @@ WriteOutcome RunWrite(const CliOptions& options, const Passwords& passwords, con
     toolsOptions.bEmbedFonts = options.bEmbedFonts ? 1 : 0;
     toolsOptions.pszGothicFontFile = options.strGothicFontFile.c_str();
     toolsOptions.pszMinchoFontFile = options.strMinchoFontFile.c_str();
+    toolsOptions.pszTitle = options.strTitle.c_str();
+    toolsOptions.pszAuthor = options.strAuthor.c_str();
+    toolsOptions.pszSubject = options.strSubject.c_str();
+    toolsOptions.pszKeywords = options.strKeywords.c_str();
+    toolsOptions.bCreationDate = options.bCreationDate ? 1 : 0;
+    toolsOptions.nCreationTime = options.nCreationTime;
+    toolsOptions.bStrict = options.bStrict ? 1 : 0;
 
     slot.Start();
     const VellPDFToolsLines toolsLines = lines.ForLibrary();
@@ -253,6 +263,14 @@ std::string CheckCommandFor(const CliOptions& options, const std::string& strInp
 std::string DescribeNoPages(const std::string& strInputName)
 {
     return strInputName + ": no ■Page record";
+}
+
+std::string DescribeStrictFindings(const WriteOutcome& outcome, const std::string& strInputName)
+{
+    std::string strLines;
+    for (const DroppedLine& line : outcome.dropped)
+        strLines += strInputName + ":" + std::to_string(line.nLineIndex + 1) + ": " + line.strReason + "\n";
+    return strLines;
 }
 
 std::string DescribeLibharuError(unsigned long nErrorNo, unsigned long nDetailNo)

@@ -82,6 +82,10 @@ std::string CheckCommandFor(const CliOptions& options, const std::string& strInp
 // How the command says that an input has no page: "in.tsv: no ■Page record".
 std::string DescribeNoPages(const std::string& strInputName);
 
+// The lines that a strict write heard of, each "INPUT:N: REASON" and a
+// newline, in order; empty when there were none.
+std::string DescribeStrictFindings(const WriteOutcome& outcome, const std::string& strInputName);
+
 // "libharu error 0x1054 HPDF_PAGE_INVALID_SIZE", with the detail where it
 // helps ("(No such file or directory)" for a file that cannot be opened,
 // "(Broken pipe)" for a failed write).

@@ -14,6 +14,7 @@
 
 #include "CheckCommand.h"
 #include "Console.h"
+#include "Metadata.h"
 #include "Options.h"
 #include "RenderCommand.h"
 #include "StandardDescriptors.h"
@@ -38,6 +39,8 @@ int Run(int argc, char** argv)
     case CommandLine::Run:
         break;
     }
+    if (!PrepareDocumentInfo(options, strError))
+        return UsageError(strError);
     return options.strCommand == "render" ? RunRender(options) : RunCheck(options);
 }
 

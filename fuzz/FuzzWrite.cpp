@@ -1,7 +1,8 @@
 // Fuzz target: the whole write path over an arbitrary array of lines.
 //
 // The input is split at line feeds into print-data lines; its first byte
-// chooses the colour mode and whether passwords are given. The PDF goes to
+// chooses the colour mode, whether passwords are given, and whether the
+// write is strict (and takes the first line for the title of the PDF too). The PDF goes to
 // an anonymous memory file through the writer's descriptor output, emptied
 // after each input: no path of the system is ever written.
 #include <sys/mman.h>
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         return 0;
     CPDFWriter writer;
     writer.SetOutputDescriptor(s_fd);
+    if (nFlags & 0x02) {
+        writer.SetStrict(true);
+        DocumentInfo info;
+        info.strTitle = lines[0].GetString();
+        writer.SetDocumentInfo(info);
+    }
     writer.Write(nFlags & 1, "fuzz-output.pdf", lines, static_cast<VELLPDF_PERMISSION>(nFlags & 0x3C),
                  (nFlags & 0x40) ? "owner" : "", (nFlags & 0x80) ? "user" : "");
     if (ftruncate(s_fd, 0) != 0 || lseek(s_fd, 0, SEEK_SET) != 0)

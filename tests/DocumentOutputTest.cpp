@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <vellpdf/VellPDF.h>
+#include <vellpdf/VellPDFTools.h>
 
 #include "ApiTestUtil.h"
 #include "PdfFile.h"
@@ -360,6 +361,161 @@ TEST_F(DocumentWriteTest, OtherFailuresAreEvp020AtLine55)
     EXPECT_EQ(doc->Write(path.c_str()), 0);
     EXPECT_TRUE(HasReport(*doc, {"VellPDFDocument", 55, "EVP020", vtest::kFatalMessage}));
     EXPECT_FALSE(vtest::FileExists(path));
+}
+
+// The tools' write of a document: without options the bytes of Write, with
+// them what they ask for.
+TEST_F(DocumentWriteTest, ToolsWriteWithoutOptionsWritesTheBytesOfWrite)
+{
+    SampleDocument sample;
+    auto empty = Create<CVellPDFDocument1>(CIDPDF_DOCUMENT);
+    for (CVellPDFDocument1* pDoc :
+         {static_cast<CVellPDFDocument1*>(sample.doc), static_cast<CVellPDFDocument1*>(empty)}) {
+        const std::string written = dir.file("write.pdf"), tools = dir.file("tools.pdf");
+        ASSERT_EQ(pDoc->Write(written.c_str()), 1);
+        VellPDFToolsResult result;
+        ASSERT_EQ(VellPDFToolsWriteDocument(pDoc, tools.c_str(), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, nullptr,
+                                            &result),
+                  1);
+        EXPECT_EQ(result.nWritten, 1);
+        EXPECT_STREQ(result.pszCode, "");
+        EXPECT_EQ(vtest::ReadFile(tools), vtest::ReadFile(written));
+        VellPDFToolsOptions defaults;
+        ASSERT_EQ(VellPDFToolsWriteDocument(pDoc, tools.c_str(), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, &defaults,
+                                            nullptr),
+                  1);
+        EXPECT_EQ(vtest::ReadFile(tools), vtest::ReadFile(written));
+        EXPECT_TRUE(vtest::HasNoReport(*pDoc));
+        EXPECT_EQ(pDoc->GetPageCount(), pDoc == sample.doc ? 4 : 0);
+    }
+}
+
+TEST_F(DocumentWriteTest, ToolsWriteTakesTheOptions)
+{
+    SampleDocument sample;
+    const std::string plain = dir.file("plain.pdf");
+    ASSERT_EQ(sample.doc->Write(plain.c_str()), 1);
+    const std::string text = Cp932("請求書");
+    struct Case {
+        const char* what;
+        const char* owner;
+        const char* user;
+        VellPDFToolsOptions options;
+    } cases[] = {{"compressed", "", "", {}},
+                 {"AES-256", "owner", "user", {}},
+                 {"RC4", "owner", "", {}},
+                 {"information", "", "", {}},
+                 {"embedded fonts", "", "", {}}};
+    cases[0].options.bCompress = 1;
+    cases[1].options.nEncryption = VELLPDF_TOOLS_AES_256;
+    cases[2].options.nEncryption = VELLPDF_TOOLS_RC4_128;
+    cases[3].options.pszTitle = text.c_str();
+    cases[3].options.bCreationDate = 1;
+    cases[3].options.nCreationTime = 1730334600;
+    cases[4].options.bEmbedFonts = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("options.pdf");
+        VellPDFToolsResult result;
+        ASSERT_EQ(VellPDFToolsWriteDocument(sample.doc, path.c_str(), VELLPDF_PERMISSION_PRINT, c.owner, c.user,
+                                            nullptr, &c.options, &result),
+                  1)
+            << result.szReason;
+        PdfFile got(path, c.user);
+        EXPECT_TRUE(got.warnings().empty()) << got.warnings().front();
+        PdfFile want(plain);
+        ASSERT_EQ(got.page_count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            std::vector<vtest::PdfOp> gotOps = got.content(i), wantOps = want.content(i);
+            ASSERT_EQ(gotOps.size(), wantOps.size());
+            for (std::size_t j = 0; j < wantOps.size(); ++j) {
+                if (wantOps[j].op != "Tj") {  // embedded fonts show CIDs
+                    EXPECT_EQ(Describe(gotOps[j]), Describe(wantOps[j])) << "page " << i << ", operator " << j;
+                }
+            }
+        }
+        const long long size = static_cast<long long>(vtest::ReadFile(path).size());
+        const long long plainSize = static_cast<long long>(vtest::ReadFile(plain).size());
+        EXPECT_EQ(size < plainSize, c.options.bCompress != 0) << size << " against " << plainSize;
+        EXPECT_EQ(got.encryption().R, c.options.nEncryption == VELLPDF_TOOLS_AES_256 ? 6 : *c.owner ? 3 : 0);
+        if (*c.owner) {
+            EXPECT_TRUE(got.encryption().print_high_res);
+        }
+        EXPECT_EQ(got.info("/Title"), c.options.pszTitle ? "請求書" : "");
+        EXPECT_EQ(got.info("/CreationDate"), c.options.bCreationDate ? "D:20241031003000Z00'00'" : "");
+        const std::vector<vtest::PdfFont> fonts = got.fonts(0);
+        ASSERT_FALSE(fonts.empty());
+        EXPECT_EQ(!fonts[0].font_file2.empty(), c.options.bEmbedFonts != 0) << fonts[0].base_font;
+    }
+}
+
+struct ToolsLog {
+    std::vector<std::pair<long, std::string>> dropped;
+};
+
+void OnDropped(void* pContext, long nLine, const char* pszReason)
+{
+    static_cast<ToolsLog*>(pContext)->dropped.emplace_back(nLine, pszReason);
+}
+
+// The lines that the observer and the result count are the document's
+// records, page after page; a failure is reported on the document as Write
+// reports it.
+TEST_F(DocumentWriteTest, ToolsWriteNamesTheDocumentsLinesAndReportsAsWrite)
+{
+    SampleDocument sample;
+    // The seventh line, the first page's empty text, is dropped.
+    const std::vector<std::pair<long, std::string>> kDropped = {{6, "empty text"}};
+    ToolsLog log;
+    VellPDFToolsObserver observer;
+    observer.pContext = &log;
+    observer.pfnLineDropped = &OnDropped;
+    VellPDFToolsResult result;
+    ASSERT_EQ(VellPDFToolsWriteDocument(sample.doc, dir.file("out.pdf").c_str(), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                        &observer, nullptr, &result),
+              1);
+    EXPECT_EQ(log.dropped, kDropped);
+
+    // Strict, the drop fails the write.
+    log.dropped.clear();
+    VellPDFToolsOptions strict;
+    strict.bStrict = 1;
+    EXPECT_EQ(VellPDFToolsWriteDocument(sample.doc, dir.file("strict.pdf").c_str(), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                        &observer, &strict, &result),
+              0);
+    EXPECT_EQ(log.dropped, kDropped);
+    EXPECT_STREQ(result.szReason, "strict: 1 line is dropped or not read as written");
+    EXPECT_TRUE(HasReport(*sample.doc, {"VellPDFDocument", 55, "EVP020", vtest::kFatalMessage}));
+    EXPECT_FALSE(vtest::FileExists(dir.file("strict.pdf")));
+
+    // The line of a text too large to draw: the fifth page's first element,
+    // after four pages and their nine elements.
+    CLPVell<CVellPDFPage1> page;
+    ASSERT_EQ(sample.doc->AddPage(VELLPDF_PAPERTYPE_A4Y, page.Receive()), 4);
+    ASSERT_EQ(page->AddText(1000, 1000, 30000, "A"), 1);
+    EXPECT_EQ(VellPDFToolsWriteDocument(sample.doc, dir.file("huge.pdf").c_str(), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                        nullptr, nullptr, &result),
+              0);
+    EXPECT_EQ(result.nFailedLineIndex, 14);
+    EXPECT_STREQ(result.pszCode, "EVP020");
+    EXPECT_EQ(vtest::Utf8(result.pszMessage), vtest::kFatalMessage);
+    EXPECT_EQ(result.nErrorNo, 0x1050u);  // HPDF_PAGE_INVALID_FONT_SIZE
+    EXPECT_FALSE(vtest::FileExists(dir.file("huge.pdf")));
+
+    // A file that cannot be opened: "EVP010" with the parameter message.
+    EXPECT_EQ(VellPDFToolsWriteDocument(sample.doc, dir.path().c_str(), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
+                                        nullptr, &result),
+              0);
+    EXPECT_STREQ(result.pszCode, "EVP010");
+    EXPECT_EQ(vtest::Utf8(result.pszMessage), vtest::kParameterMessage);
+    EXPECT_TRUE(HasReport(*sample.doc, {"VellPDFDocument", 52, "EVP010", vtest::kParameterMessage}));
+
+    EXPECT_EQ(VellPDFToolsWriteDocument(nullptr, dir.file("none.pdf").c_str(), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                        nullptr, nullptr, &result),
+              0);
+    EXPECT_STREQ(result.pszCode, "EVP020");
+    EXPECT_STREQ(result.szReason, "no document");
+    EXPECT_FALSE(vtest::FileExists(dir.file("none.pdf")));
 }
 
 }  // namespace

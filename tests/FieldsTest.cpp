@@ -370,6 +370,46 @@ TEST(FieldNumbers, ReadIntegerLikeAtolWith32Bits)
         EXPECT_EQ(ReadInteger(c.field), c.value) << c.field;
 }
 
+// The form of a field tells what the readings above take of it: the whole
+// field, a number and then bytes they leave, or no number at all.
+TEST(FieldNumbers, FormsTellANumberAloneFromANumberWithMoreAndFromNone)
+{
+    struct Case {
+        const char* field;
+        NumberForm decimal;
+        NumberForm integer;
+    } cases[] = {
+        {"2970", NumberForm::Whole, NumberForm::Whole},
+        {"-0", NumberForm::Whole, NumberForm::Whole},
+        {"+3", NumberForm::Whole, NumberForm::Whole},
+        {"0012345678901", NumberForm::Whole, NumberForm::Whole},
+        {"99999999999", NumberForm::Whole, NumberForm::Whole},  // held at the largest, but read whole
+        {"2970.5", NumberForm::Whole, NumberForm::Trailing},
+        {"-1.5e2", NumberForm::Whole, NumberForm::Trailing},
+        {".5", NumberForm::Whole, NumberForm::None},
+        {"5.", NumberForm::Whole, NumberForm::Trailing},
+        {"1e-99999", NumberForm::Whole, NumberForm::Trailing},
+        {"19OOO", NumberForm::Trailing, NumberForm::Trailing},
+        {"5e", NumberForm::Trailing, NumberForm::Trailing},
+        {"0x10", NumberForm::Trailing, NumberForm::Trailing},
+        {"12abc", NumberForm::Trailing, NumberForm::Trailing},
+        {"1-", NumberForm::Trailing, NumberForm::Trailing},
+        {"", NumberForm::None, NumberForm::None},
+        {"abc", NumberForm::None, NumberForm::None},
+        {"--1", NumberForm::None, NumberForm::None},
+        {"+-1", NumberForm::None, NumberForm::None},
+        {"-", NumberForm::None, NumberForm::None},
+        {".", NumberForm::None, NumberForm::None},
+        {".e5", NumberForm::None, NumberForm::None},
+        {"inf", NumberForm::None, NumberForm::None},
+        {"nan", NumberForm::None, NumberForm::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecimalForm(c.field), c.decimal) << c.field;
+        EXPECT_EQ(IntegerForm(c.field), c.integer) << c.field;
+    }
+}
+
 // The inline readings take plain whole numbers themselves: on every field,
 // plain or nearly so, they give what the full readings give, to the bit
 // (negative zero included) and with the same verdict.

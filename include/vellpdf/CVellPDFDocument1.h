@@ -51,6 +51,10 @@ protected:
     CString ToTSV(CVellPDFElement1* pElement) const;
 
 private:
+    // The library's own writes of a document (Write, and the tools' write)
+    // read its pages and records through it.
+    friend class CVellPDFDocumentLines;
+
     CArray<CLPVell<CVellPDFPage1>, CVellPDFPage1*> m_pages;
 };
 

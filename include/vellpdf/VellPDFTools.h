@@ -2,7 +2,8 @@
 // the way, for tools such as the vellpdf command.
 //
 // VellPDFToolsWrite writes exactly as CVellPDFFileWriter1::Write does and
-// reports its failure with the same code and message. On the way it tells an
+// reports its failure with the same code and message;
+// VellPDFToolsWriteDocument does the same for a document built from objects. On the way it tells an
 // observer which lines the renderer drops and why, and how far reading and
 // drawing have come; after a failure it names the line whose item libharu
 // failed on. This header stands apart from VellPDF.h: callers that only write
@@ -25,10 +26,13 @@ struct VellPDFToolsObserver {
     // words ("too few fields", "unknown record"). A ■Page line whose
     // bookmark title is longer than 65,535 bytes is kept without its
     // bookmark, and heard here with the reason "bookmark title longer than
-    // 65535 bytes: ...".
+    // 65535 bytes: ...". A strict write (VellPDFToolsOptions::bStrict) also
+    // tells the lines it would draw other than as written ("unknown line
+    // style, drawn solid").
     void (*pfnLineDropped)(void* pContext, long nLineIndex, const char* pszReason) = nullptr;
     // nRead of the nTotal lines have been read; called before every line
-    // and once all are read.
+    // and once all are read (twice over in a strict write, which reads
+    // them all before it draws).
     void (*pfnLinesRead)(void* pContext, long nRead, long nTotal) = nullptr;
     // nDrawn of the nTotal pages have been drawn, with their drawing items;
     // called with 0 before the first is drawn, once the pages are counted
@@ -84,6 +88,47 @@ struct VellPDFToolsOptions {
     int bEmbedFonts = 0;
     const char* pszGothicFontFile = nullptr;
     const char* pszMinchoFontFile = nullptr;
+    // The document information of the PDF beside its fixed creator and
+    // producer: CP932 texts, which viewers and pdfinfo show. Each is written
+    // as a UTF-16BE text string, its characters mapped as the /ToUnicode
+    // maps of embedded fonts map them (CP932, with the JIS forms U+2014,
+    // U+301C, U+2016 and U+2212 for 0x815C, 0x8160, 0x8161 and 0x817C), a
+    // byte that is no CP932 character as U+FFFD. Null or empty leaves the
+    // entry out. libharu takes a text of at most 65,535 bytes in UTF-8
+    // (65,535 ASCII characters, 21,845 Japanese ones): a longer one fails
+    // the write before a line is read ("EVP020", "title longer than 65535
+    // bytes in UTF-8").
+    const char* pszTitle = nullptr;
+    const char* pszAuthor = nullptr;
+    const char* pszSubject = nullptr;
+    const char* pszKeywords = nullptr;
+    // Non-zero: the PDF's CreationDate and ModDate are both nCreationTime,
+    // in seconds since 1970-01-01T00:00:00Z, written in UTC (1730334600 as
+    // "D:20241031003000Z00'00'"); a time outside the years 0 to 9999 fails
+    // the write ("EVP020", "creation date outside the years 0 to 9999").
+    // 0, the default: the PDF holds no date, so that two writes of the same
+    // lines give the same bytes. The library reads neither the clock nor
+    // the environment (the vellpdf command takes SOURCE_DATE_EPOCH).
+    int bCreationDate = 0;
+    long long nCreationTime = 0;
+    // Non-zero: a strict write. Every line is read before any is drawn, and
+    // pfnLineDropped hears each line that would be dropped and each that
+    // would be drawn, but not as written, with the reason: "fields not
+    // separated by single tabs", "more fields than the record has",
+    // "characters after a number" ("19OOO" reads as 19), "no number in a
+    // number field" ("abc", "inf" read as 0), "colour outside 0 to
+    // 16777215", "shade outside 0 to 100", "unknown line style, drawn
+    // solid", "unknown line width, drawn thin", "unknown circle kind,
+    // nothing drawn", "unknown face, drawn in Mincho", "character set other
+    // than 128", "pitch other than PRN_FIX_FONT", "quality other than
+    // PRN_HIGH", "unknown direction, written vertically", "NUL byte in the
+    // line, which ends its record", "document record after other records,
+    // which it discards". When it heard of any line, or the document has no
+    // page, the write then fails before the output is touched ("EVP020",
+    // szReason "strict: 2 lines are dropped or not read as written",
+    // "strict: no page"). Lines that give no such reason are written
+    // exactly as without it. 0 writes what it can, dropping lines.
+    int bStrict = 0;
 };
 
 enum { VELLPDF_TOOLS_RC4_128 = 0, VELLPDF_TOOLS_AES_256 = 1 };
@@ -93,8 +138,9 @@ struct VellPDFToolsResult {
     // 1 when the PDF file was written, 0 otherwise.
     int nWritten = 0;
     // After a failure the code and the CP932 message that
-    // CVellPDFFileWriter1::Write records: "EVP010" when a file could not be
-    // opened, "EVP020" for any other failure. Empty after success.
+    // CVellPDFFileWriter1::Write records (CVellPDFDocument1::Write for
+    // VellPDFToolsWriteDocument): "EVP010" when a file could not be opened,
+    // "EVP020" for any other failure. Empty after success.
     const char* pszCode = "";
     const char* pszMessage = "";
     // libharu's error number and detail number when libharu failed (for a
@@ -109,13 +155,14 @@ struct VellPDFToolsResult {
     // or directory", "image is not a regular file", "image larger than 67108864
     // bytes", "images of the document larger than 268435456 bytes in all:
     // logo.png", "not an image (neither JPEG, PNG nor BMP)", "damaged PNG
-    // image: ...", "unsupported BMP image: run-length encoded"; the same for
-    // a font file (see bEmbedFonts) and an AES-256 password (see
-    // nEncryption). After a write that succeeded (nWritten 1: the PDF is
-    // there, complete), a warning when there is one: "written, but its folder
-    // could not be synced: Input/output error; the new name may not survive a
-    // crash" (the file replaced its old one, or got its name, but a crash of
-    // the system soon after may lose that). Empty otherwise.
+    // image: ...", "unsupported BMP image: run-length encoded"; so also for
+    // a font file, the document information, a strict write (see
+    // VellPDFToolsOptions) and an AES-256 password (see nEncryption). After a
+    // write that succeeded (nWritten 1: the PDF is there, complete), a
+    // warning when there is one: "written, but its folder could not be
+    // synced: Input/output error; the new name may not survive a crash" (the
+    // file replaced its old one, or got its name, but a crash of the system
+    // soon after may lose that). Empty otherwise.
     char szReason[192] = "";
 };
 
@@ -144,7 +191,7 @@ struct VellPDFToolsLines {
     // Line nIndex (0 <= nIndex < nCount): returns its CP932 bytes and sets
     // *pnLength to their number. They need stay valid only until the next
     // call. A line may be asked for more than once (the lines are read
-    // twice) and must then be the same. A null pointer or a length outside
+    // twice, three times in a strict write) and must then be the same. A null pointer or a length outside
     // 0 to INT_MAX reads as an empty line, which names no record.
     const char* (*pfnGetLine)(void* pContext, long nIndex, long* pnLength) = nullptr;
 };
@@ -155,6 +202,25 @@ VELLPDF_API int VellPDFToolsWriteLines(int nColorMode, const CString& strPath, c
                                        VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                                        const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
                                        const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult);
+
+class CVellPDFDocument1;
+
+// Writes the pages and elements of pDocument into the PDF file at strPath as
+// CVellPDFDocument1::Write does, with the passwords and permission of the
+// file writer's Write, the options (may be null: then the very bytes that
+// CVellPDFDocument1::Write writes), telling pObserver (may be null) on the
+// way; fills *pResult (may be null). The lines that the observer and the
+// result count are the document's records: each page's ■Page record, then
+// one record per element of it, page after page (line 0 is the first page,
+// line 1 its first element). After a failure the document records the
+// report that CVellPDFDocument1::Write records ("EVP010", "EVP020"), and the
+// result carries its code and message. A null pDocument fails ("EVP020",
+// "no document"). The document is not changed otherwise. Returns
+// pResult->nWritten.
+VELLPDF_API int VellPDFToolsWriteDocument(CVellPDFDocument1* pDocument, const CString& strPath,
+                                          VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
+                                          const CString& strUserPassword, const VellPDFToolsObserver* pObserver,
+                                          const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult);
 
 // libharu's name for an error number ("HPDF_PAGE_INVALID_SIZE" for 0x1054),
 // or null for a number that libharu does not define.

@@ -1,7 +1,3 @@
-#include <functional>
-#include <utility>
-#include <vector>
-
 #include <vellpdf/CVellPDFDocument1.h>
 
 #include <vellpdf/CVellPDFBox1.h>
@@ -9,9 +5,9 @@
 #include <vellpdf/CVellPDFText1.h>
 #include <vellpdf/VellPDF.h>
 
+#include "api/CVellPDFDocumentLines.h"
 #include "api/FieldList.h"
 #include "api/VellErrors.h"
-#include "render/CLineSource.h"
 #include "render/CPDFWriter.h"
 #include "render/RecordKeywords.h"
 
@@ -153,78 +149,12 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
     return JoinFields(fields);
 }
 
-namespace {
-
-// The document's print-data lines, each made when the writer reads it: a
-// page's ■Page record, then one record per element. Only an index of pages
-// and elements is kept, never all the lines at once.
-class CDocumentLines : public CLineSource {
-public:
-    using PageRecord = std::function<CString(CVellPDFPage1*)>;
-    using ElementRecord = std::function<CString(CVellPDFElement1*)>;
-
-    CDocumentLines(const CArray<CLPVell<CVellPDFPage1>, CVellPDFPage1*>& pages, PageRecord pageRecord,
-                   ElementRecord elementRecord)
-        : m_pages(pages), m_pageRecord(std::move(pageRecord)), m_elementRecord(std::move(elementRecord))
-    {
-        std::size_t nLines = static_cast<std::size_t>(pages.GetSize());
-        for (INT_PTR i = 0; i < pages.GetSize(); ++i)
-            nLines += static_cast<std::size_t>(pages[i]->GetElementCount());
-        m_entries.reserve(nLines);
-        for (INT_PTR i = 0; i < pages.GetSize(); ++i) {
-            m_entries.push_back({static_cast<int>(i), -1});
-            const int nCount = pages[i]->GetElementCount();
-            for (int j = 0; j < nCount; ++j)
-                m_entries.push_back({static_cast<int>(i), j});
-        }
-    }
-
-    INT_PTR GetCount() const override { return static_cast<INT_PTR>(m_entries.size()); }
-
-    const CString& GetLine(INT_PTR nIndex) override
-    {
-        const Entry& entry = m_entries[static_cast<std::size_t>(nIndex)];
-        CVellPDFPage1* pPage = m_pages[entry.nPage];
-        if (entry.nElement < 0) {
-            m_strLine = m_pageRecord(pPage);
-        } else {
-            CLPVell<CVellPDFElement1> pElement;
-            m_strLine = pPage->GetElement(entry.nElement, pElement.Receive()) ? m_elementRecord(pElement) : CString();
-        }
-        return m_strLine;
-    }
-
-    Kind GetKind(INT_PTR nIndex) const override
-    {
-        return m_entries[static_cast<std::size_t>(nIndex)].nElement < 0 ? Kind::Page : Kind::Drawing;
-    }
-
-private:
-    struct Entry {
-        int nPage;
-        int nElement;  // -1: the page's own record
-    };
-
-    const CArray<CLPVell<CVellPDFPage1>, CVellPDFPage1*>& m_pages;
-    PageRecord m_pageRecord;
-    ElementRecord m_elementRecord;
-    std::vector<Entry> m_entries;
-    CString m_strLine;
-};
-
-}  // namespace
-
 int CVellPDFDocument1::Write(const char* pszPath)
 {
-    CDocumentLines lines(
-        m_pages, [this](CVellPDFPage1* pPage) { return ToTSV(pPage); },
-        [this](CVellPDFElement1* pElement) { return ToTSV(pElement); });
+    CVellPDFDocumentLines lines(*this);
     CPDFWriter writer;
     if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
         return 1;
-    // A file that cannot be opened gives "EVP010" with the parameter message
-    // (kDocumentReports): the table of reports fixes it so for the document.
-    const VellErrors::Report& report = VellErrors::WriteFailureReport(VellErrors::kDocumentReports, writer.GetError());
-    SetVellErrorInfo(VellErrors::kModule, report.pszSource, report.nLine, report.pszMessage, report.pszCode);
+    lines.ReportFailure(writer.GetError());
     return 0;
 }

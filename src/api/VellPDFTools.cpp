@@ -1,11 +1,15 @@
 #include <vellpdf/VellPDFTools.h>
 #include <vellpdf/VellPDFVersion.h>
 
+#include <vellpdf/CVellPDFDocument1.h>
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
+#include "api/CVellPDFDocumentLines.h"
 #include "api/VellErrors.h"
 #include "hpdf/HPdfErrorNames.h"
 #include "render/CLineSource.h"
@@ -75,12 +79,18 @@ private:
     CString m_strLine;
 };
 
+// A text of the options: null reads as empty.
+std::string OptionText(const char* pszText)
+{
+    return pszText ? std::string(pszText) : std::string();
+}
+
 // The write of every entry point: the options the caller's structure has,
-// the writer, and the result.
+// the writer, and the result, with the reports of a failure.
 int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, VELLPDF_PERMISSION nPermission,
                     const CString& strOwnerPassword, const CString& strUserPassword,
                     const VellPDFToolsObserver* pObserver, const VellPDFToolsOptions* pOptions,
-                    VellPDFToolsResult* pResult)
+                    const VellErrors::WriteReports& reports, VellPDFToolsResult* pResult, int& nError)
 {
     // Fields the caller's structure does not have keep their defaults.
     VellPDFToolsOptions options;
@@ -101,6 +111,20 @@ int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, 
         options.pszGothicFontFile = pOptions->pszGothicFontFile;
     if (has(offsetof(VellPDFToolsOptions, pszMinchoFontFile), sizeof(const char*)))
         options.pszMinchoFontFile = pOptions->pszMinchoFontFile;
+    if (has(offsetof(VellPDFToolsOptions, pszTitle), sizeof(const char*)))
+        options.pszTitle = pOptions->pszTitle;
+    if (has(offsetof(VellPDFToolsOptions, pszAuthor), sizeof(const char*)))
+        options.pszAuthor = pOptions->pszAuthor;
+    if (has(offsetof(VellPDFToolsOptions, pszSubject), sizeof(const char*)))
+        options.pszSubject = pOptions->pszSubject;
+    if (has(offsetof(VellPDFToolsOptions, pszKeywords), sizeof(const char*)))
+        options.pszKeywords = pOptions->pszKeywords;
+    if (has(offsetof(VellPDFToolsOptions, bCreationDate), sizeof(int)))
+        options.bCreationDate = pOptions->bCreationDate;
+    if (has(offsetof(VellPDFToolsOptions, nCreationTime), sizeof(pOptions->nCreationTime)))
+        options.nCreationTime = pOptions->nCreationTime;
+    if (has(offsetof(VellPDFToolsOptions, bStrict), sizeof(int)))
+        options.bStrict = pOptions->bStrict;
 
     VellPDFToolsResult result;
     CToolsObserver observer(pObserver);
@@ -110,13 +134,21 @@ int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, 
     writer.SetCompression(options.bCompress != 0);
     writer.SetAes256(options.nEncryption == VELLPDF_TOOLS_AES_256);
     writer.SetMaxImageBytes(options.nMaxImageBytes);
-    writer.SetEmbedFonts(options.bEmbedFonts != 0, options.pszGothicFontFile ? options.pszGothicFontFile : "",
-                         options.pszMinchoFontFile ? options.pszMinchoFontFile : "");
+    writer.SetEmbedFonts(options.bEmbedFonts != 0, OptionText(options.pszGothicFontFile),
+                         OptionText(options.pszMinchoFontFile));
+    DocumentInfo info;
+    info.strTitle = OptionText(options.pszTitle);
+    info.strAuthor = OptionText(options.pszAuthor);
+    info.strSubject = OptionText(options.pszSubject);
+    info.strKeywords = OptionText(options.pszKeywords);
+    info.bDate = options.bCreationDate != 0;
+    info.nDate = options.nCreationTime;
+    writer.SetDocumentInfo(info);
+    writer.SetStrict(options.bStrict != 0);
     result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
+    nError = writer.GetError();
     if (!result.nWritten) {
-        // The reports of CVellPDFFileWriter1::Write.
-        const VellErrors::Report& report =
-            VellErrors::WriteFailureReport(VellErrors::kFileWriterReports, writer.GetError());
+        const VellErrors::Report& report = VellErrors::WriteFailureReport(reports, nError);
         result.pszCode = report.pszCode;
         result.pszMessage = report.pszMessage;
         result.nErrorNo = writer.GetErrorNo();
@@ -147,8 +179,9 @@ int VellPDFToolsWriteEx(int nColorMode, const CString& strPath, const CStringArr
                         VellPDFToolsResult* pResult)
 {
     CArrayLineSource source(lines);
+    int nError = 0;
     return WriteFromSource(nColorMode, strPath, source, nPermission, strOwnerPassword, strUserPassword, pObserver,
-                           pOptions, pResult);
+                           pOptions, VellErrors::kFileWriterReports, pResult, nError);
 }
 
 int VellPDFToolsWriteLines(int nColorMode, const CString& strPath, const VellPDFToolsLines* pLines,
@@ -157,8 +190,33 @@ int VellPDFToolsWriteLines(int nColorMode, const CString& strPath, const VellPDF
                            const VellPDFToolsOptions* pOptions, VellPDFToolsResult* pResult)
 {
     CCallerLineSource source(pLines);
+    int nError = 0;
     return WriteFromSource(nColorMode, strPath, source, nPermission, strOwnerPassword, strUserPassword, pObserver,
-                           pOptions, pResult);
+                           pOptions, VellErrors::kFileWriterReports, pResult, nError);
+}
+
+int VellPDFToolsWriteDocument(CVellPDFDocument1* pDocument, const CString& strPath, VELLPDF_PERMISSION nPermission,
+                              const CString& strOwnerPassword, const CString& strUserPassword,
+                              const VellPDFToolsObserver* pObserver, const VellPDFToolsOptions* pOptions,
+                              VellPDFToolsResult* pResult)
+{
+    if (!pDocument) {
+        VellPDFToolsResult result;
+        result.pszCode = VellErrors::kDocumentReports.fatal.pszCode;
+        result.pszMessage = VellErrors::kDocumentReports.fatal.pszMessage;
+        std::snprintf(result.szReason, sizeof result.szReason, "no document");
+        if (pResult)
+            *pResult = result;
+        return 0;
+    }
+    // Monochrome, as CVellPDFDocument1::Write writes.
+    CVellPDFDocumentLines lines(*pDocument);
+    int nError = 0;
+    const int nWritten = WriteFromSource(0, strPath, lines, nPermission, strOwnerPassword, strUserPassword, pObserver,
+                                         pOptions, VellErrors::kDocumentReports, pResult, nError);
+    if (!nWritten)
+        lines.ReportFailure(nError);
+    return nWritten;
 }
 
 const char* VellPDFToolsErrorName(unsigned long nErrorNo)

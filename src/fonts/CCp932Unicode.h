@@ -1,5 +1,6 @@
 // CCp932Unicode: the Unicode character of a CP932 character code, for the
-// /ToUnicode maps of embedded fonts.
+// /ToUnicode maps of embedded fonts and the texts of the document
+// information.
 //
 // The conversion is iconv's CP932 table, except where that table and the
 // JIS one a Japanese reader expects give different characters for the same

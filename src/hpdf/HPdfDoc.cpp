@@ -208,6 +208,16 @@ void HPdfDoc::SetInfoAttr(HPDF_InfoType nType, const CString& strValue)
     HPdfCheck(HPDF_SetInfoAttr(m_hDoc, nType, strValue.GetString()));
 }
 
+void HPdfDoc::SetInfoDateAttr(HPDF_InfoType nType, const HPDF_Date& date)
+{
+    HPdfCheck(HPDF_SetInfoDateAttr(m_hDoc, nType, date));
+}
+
+void HPdfDoc::SetCurrentEncoder(const char* pszEncodingName)
+{
+    HPdfCheck(HPDF_SetCurrentEncoder(m_hDoc, pszEncodingName));
+}
+
 void HPdfDoc::SetPageMode(HPDF_PageMode nMode)
 {
     HPdfCheck(HPDF_SetPageMode(m_hDoc, nMode));
@@ -226,6 +236,11 @@ void HPdfDoc::SetPermission(unsigned nPermission)
 void HPdfDoc::UseJPEncodings()
 {
     HPdfCheck(HPDF_UseJPEncodings(m_hDoc));
+}
+
+void HPdfDoc::UseUTFEncodings()
+{
+    HPdfCheck(HPDF_UseUTFEncodings(m_hDoc));
 }
 
 void HPdfDoc::UseJPFonts()

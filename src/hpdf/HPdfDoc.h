@@ -72,10 +72,20 @@ public:
     void SetPagesConfiguration(unsigned nPagesPerNode);
     void SetEncryptionMode(HPDF_EncryptMode nMode, unsigned nKeyLength);
     void SetInfoAttr(HPDF_InfoType nType, const CString& strValue);
+    // A date of the document information (HPDF_INFO_CREATION_DATE or
+    // HPDF_INFO_MOD_DATE).
+    void SetInfoDateAttr(HPDF_InfoType nType, const HPDF_Date& date);
+    // The encoder through which SetInfoAttr reads the texts it is given
+    // from now on (libharu uses it for nothing else): with one, a text is
+    // written as UTF-16BE with a byte-order mark, each character converted
+    // by the encoder; without one, the default, its bytes as they are.
+    void SetCurrentEncoder(const char* pszEncodingName);
     void SetPageMode(HPDF_PageMode nMode);
     void SetPassword(const CString& strOwnerPassword, const CString& strUserPassword);
     void SetPermission(unsigned nPermission);
     void UseJPEncodings();
+    // libharu's encoder "UTF-8".
+    void UseUTFEncodings();
     void UseJPFonts();
 
 private:

@@ -1,7 +1,8 @@
 // CLineSource: the print-data lines a write reads, one at a time.
 //
 // The writer reads the lines twice (to find the document and its pages,
-// then to draw each record), by index. A source may make each line when it
+// then to draw each record), by index; a strict write reads them once more
+// in between, before it draws anything. A source may make each line when it
 // is asked for it, so that a caller that builds records from objects never
 // holds all of them at once; it may also say what a line is without making
 // it, which spares the first pass the lines it does not need.

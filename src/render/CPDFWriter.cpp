@@ -40,16 +40,19 @@ struct RecordKind {
     std::string_view keyword;
     RecordType type;
     CPdfItem* (*pfnCreate)();
+    // Why a record the item accepts is not read as written; for strict
+    // writes only.
+    RecordFault (*pfnStrictFault)(std::string_view record);
 };
 
 constexpr RecordKind kRecordKinds[] = {
-    {RecordKeywords::kDocument, RecordType::Document, &NewItem<CPdfItemDoc>},
-    {RecordKeywords::kPage, RecordType::Page, &NewItem<CPdfItemPage>},
-    {RecordKeywords::kLine, RecordType::Line, &NewItem<CPdfItemLine>},
-    {RecordKeywords::kBox, RecordType::Box, &NewItem<CPdfItemBox>},
-    {RecordKeywords::kCircle, RecordType::Circle, &NewItem<CPdfItemCircle>},
-    {RecordKeywords::kString, RecordType::String, &NewItem<CPdfItemString>},
-    {RecordKeywords::kImage, RecordType::Image, &NewItem<CPdfItemImage>},
+    {RecordKeywords::kDocument, RecordType::Document, &NewItem<CPdfItemDoc>, &CPdfItemDoc::StrictFault},
+    {RecordKeywords::kPage, RecordType::Page, &NewItem<CPdfItemPage>, &CPdfItemPage::StrictFault},
+    {RecordKeywords::kLine, RecordType::Line, &NewItem<CPdfItemLine>, &CPdfItemLine::StrictFault},
+    {RecordKeywords::kBox, RecordType::Box, &NewItem<CPdfItemBox>, &CPdfItemBox::StrictFault},
+    {RecordKeywords::kCircle, RecordType::Circle, &NewItem<CPdfItemCircle>, &CPdfItemCircle::StrictFault},
+    {RecordKeywords::kString, RecordType::String, &NewItem<CPdfItemString>, &CPdfItemString::StrictFault},
+    {RecordKeywords::kImage, RecordType::Image, &NewItem<CPdfItemImage>, &CPdfItemImage::StrictFault},
 };
 
 // n when the text at p (nLength bytes, then a NUL) begins with the keyword
@@ -158,6 +161,8 @@ CPDFWriter::~CPDFWriter() = default;
 
 void CPDFWriter::Drop(INT_PTR nLine, RecordFault fault)
 {
+    if (m_bStrictPass)
+        ++m_nStrictLines;
     if (m_pObserver)
         m_pObserver->OnLineDropped(nLine, fault);
 }
@@ -170,6 +175,7 @@ void CPDFWriter::Prepare(CPdfItemDoc& doc)
         doc.SetCompression();
     doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
     doc.SetFontEmbedder(m_pEmbedder.get());
+    doc.SetDocumentInfo(m_info);
 }
 
 CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
@@ -200,6 +206,7 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     m_szReason[0] = '\0';
     m_szWarning[0] = '\0';
     m_nLineAtWork = -1;
+    m_bStrictPass = false;
 
     // Passwords that AES-256 cannot take fail the write before anything is
     // read or opened, as libharu's refused passwords do (its error number).
@@ -230,14 +237,20 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     int nResult = 0;
     std::vector<std::unique_ptr<CPdfItemPage>> pages;
     try {
-        // The fonts are read first: one that cannot be used fails the write
-        // before the output is looked at.
+        // Document information that libharu cannot hold fails the write at
+        // once; then the fonts are read: one that cannot be used fails the
+        // write before the output is looked at.
+        if (const char* pszFault = m_info.Fault())
+            throw new CReasonException(pszFault, 0, false);
         m_pEmbedder.reset();
         if (m_bEmbedFonts)
             m_pEmbedder = std::make_unique<CFontEmbedder>(m_strGothicFile, m_strMinchoFile);
         ReadStructure(nColorMode, lines, pDoc, pages);
+        if (m_bStrict)
+            ReadStrictly(lines, pages);
         nResult = Save(*pDoc, pages, lines, strPath, nPermission, strOwnerPassword, strUserPassword);
     } catch (...) {
+        m_bStrictPass = false;
         NoteFailure();
     }
     if (!nResult && m_pObserver) {
@@ -312,6 +325,27 @@ void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_p
     m_nLineAtWork = -1;
 }
 
+void CPDFWriter::ReadStrictly(CLineSource& lines, std::vector<std::unique_ptr<CPdfItemPage>>& pages)
+{
+    // Every line is read once before anything is drawn: each that is
+    // dropped or not read as written is told, and any of them fails the
+    // write before the output is opened.
+    m_nStrictLines = 0;
+    m_bStrictPass = true;
+    DrawLines(lines, 0, nullptr, pages);
+    m_bStrictPass = false;
+    if (m_nStrictLines == 0 && !pages.empty())
+        return;
+    char szReason[96];
+    if (m_nStrictLines == 0)
+        std::snprintf(szReason, sizeof szReason, "strict: no page");
+    else
+        std::snprintf(szReason, sizeof szReason, "strict: %lld %s dropped or not read as written%s",
+                      static_cast<long long>(m_nStrictLines), m_nStrictLines == 1 ? "line is" : "lines are",
+                      pages.empty() ? ", and no page" : "");
+    throw new CReasonException(szReason, 0, false);
+}
+
 void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext,
                            std::vector<std::unique_ptr<CPdfItemPage>>& pages)
 {
@@ -323,6 +357,10 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
     // Lines from a failure on follow a page: the record that failed was on
     // one (or was one).
     bool bOnPage = nFrom > 0;
+    // A strict reading also tells the lines that are kept but not read as
+    // written, and a ■Document record after others, which it discards.
+    const bool bStrictPass = m_bStrictPass;
+    bool bRecordBefore = false;
     // One item for each kind of drawing record, read anew from each of its
     // lines: a record is drawn as soon as it is read, and nothing keeps it,
     // so that no record costs an item of its own.
@@ -378,6 +416,22 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
             continue;
         }
         pItem->SetLineIndex(i);
+        const bool bPageOrDocument = pKind->type == RecordType::Document || pKind->type == RecordType::Page;
+        if (!bPageOrDocument && !bOnPage) {
+            // A drawing record needs a page to draw on.
+            Drop(i, RecordFault::NoPage);
+            continue;
+        }
+        if (bStrictPass) {
+            fault = pKind->pfnStrictFault(record);
+            if (fault == RecordFault::None && record.size() != static_cast<std::size_t>(strLine.GetLength()))
+                fault = RecordFault::NulByte;
+            if (fault == RecordFault::None && pKind->type == RecordType::Document && bRecordBefore)
+                fault = RecordFault::DocumentAfterRecords;
+            if (fault != RecordFault::None)
+                Drop(i, fault);
+            bRecordBefore = true;
+        }
         const bool bDrawn = pContext && i > m_nDocumentLine;
         if (pKind->type == RecordType::Document) {
             bOnPage = false;
@@ -393,9 +447,6 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
                 pContext->nLineAtWork = i;
                 pPage->Draw(*pContext);
             }
-        } else if (!bOnPage) {
-            // A drawing record needs a page to draw on.
-            Drop(i, RecordFault::NoPage);
         } else if (bDrawn) {
             pContext->nLineAtWork = i;
             pItem->Draw(*pContext);

@@ -4,8 +4,9 @@
 // (the last ■Document record that parses) and adds its pages; then the
 // output file is checked, and the second pass reads each line, drops what
 // names no record or what its item refuses, and draws each record at once,
-// keeping none. Then the file is saved. Every failure ends in a result of 0
-// and an error kind.
+// keeping none. Then the file is saved. A strict write (SetStrict) reads
+// every line once more before the output is checked. Every failure ends in
+// a result of 0 and an error kind.
 #ifndef VELLPDF_RENDER_CPDFWRITER_H
 #define VELLPDF_RENDER_CPDFWRITER_H
 
@@ -19,6 +20,7 @@
 #include <vellpdf/CStringArray.h>
 
 #include "render/CLineSource.h"
+#include "render/DocumentInfo.h"
 #include "render/RecordFault.h"
 
 class CFontEmbedder;
@@ -99,6 +101,24 @@ public:
         m_strMinchoFile = strMinchoFile;
     }
 
+    // Title, author, subject, keywords and creation date of the PDF; the
+    // default, empty, writes none. A text longer than libharu's 65,535
+    // bytes, or a date outside the years 0 to 9999, fails the write before
+    // anything is read (GetFailureReason says which).
+    void SetDocumentInfo(const DocumentInfo& info) { m_info = info; }
+
+    // A strict write reads every line before it draws any: it tells the
+    // observer of each line that is dropped, and of each that is kept but
+    // not read as written (RecordFault::FieldLayout and after: fields not
+    // separated by single tabs, fields beyond the record's, a number with
+    // bytes after it, a keyword taken for a default, a colour or shade out
+    // of range, a NUL byte, a ■Document record after others), then fails
+    // when there was any, or when the document has no page, before the
+    // output is opened ("strict: 2 lines are dropped or not read as
+    // written", "strict: no page"). Otherwise it writes what a write that
+    // is not strict writes.
+    void SetStrict(bool bStrict) { m_bStrict = bStrict; }
+
     // Observer of dropped lines, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
@@ -118,6 +138,9 @@ private:
     // reads. Failures throw.
     void DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext,
                    std::vector<std::unique_ptr<CPdfItemPage>>& pages);
+    // The reading of a strict write before anything is drawn (SetStrict);
+    // throws when the write fails.
+    void ReadStrictly(CLineSource& lines, std::vector<std::unique_ptr<CPdfItemPage>>& pages);
     // Checks the output, then draws the lines into the document and saves it:
     // 1 when written, 0 when the output cannot be opened. Other failures
     // throw.
@@ -142,6 +165,11 @@ private:
     bool m_bEmbedFonts = false;
     std::string m_strGothicFile;
     std::string m_strMinchoFile;
+    DocumentInfo m_info;
+    bool m_bStrict = false;
+    // While the strict reading is under way, and the lines it told of.
+    bool m_bStrictPass = false;
+    INT_PTR m_nStrictLines = 0;
     // The fonts of the write under way when they are embedded.
     std::unique_ptr<CFontEmbedder> m_pEmbedder;
     char m_szReason[192] = "";

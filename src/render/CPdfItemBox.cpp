@@ -7,6 +7,7 @@
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
+#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemBox, CPdfItem)
 
@@ -59,6 +60,14 @@ int CPdfItemBox::ParseRecord(std::string_view record)
     m_nFillColor = ReadInteger(fields[8]);
     m_fShade = fShade;
     return 1;
+}
+
+RecordFault CPdfItemBox::StrictFault(std::string_view record)
+{
+    using F = StrictField;
+    static const F kFields[kFieldCount] = {F::Any,       F::Number,    F::Number, F::Number, F::Number,
+                                           F::LineStyle, F::LineWidth, F::Color,  F::Color,  F::Shade};
+    return StrictRecordFault(record, {kFields, kFieldCount, -1, StrictRecord::Text::None});
 }
 
 void CPdfItemBox::Draw(DrawContext& context)

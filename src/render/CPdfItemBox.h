@@ -32,6 +32,9 @@ public:
     // Parse, from the record text of the line (RecordText), which the
     // writer has found already.
     int ParseRecord(std::string_view record);
+    // Why a record that Parse accepts is not read as written (see
+    // StrictRecordFault); RecordFault::None when it is.
+    static RecordFault StrictFault(std::string_view record);
 
 private:
     float m_fX1;

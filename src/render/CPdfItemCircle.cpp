@@ -8,6 +8,7 @@
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
 #include "render/RecordKeywords.h"
+#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemCircle, CPdfItem)
 
@@ -64,6 +65,15 @@ int CPdfItemCircle::ParseRecord(std::string_view record)
     m_fPoint2X = fP2X;
     m_fPoint2Y = fP2Y;
     return 1;
+}
+
+RecordFault CPdfItemCircle::StrictFault(std::string_view record)
+{
+    using F = StrictField;
+    static const F kFields[kFieldCount] = {F::Any,    F::Number, F::Number, F::CircleKind, F::Number,
+                                           F::Number, F::Number, F::Number, F::LineStyle,  F::LineWidth,
+                                           F::Color,  F::Number, F::Number, F::Number,     F::Number};
+    return StrictRecordFault(record, {kFields, kFieldCount, -1, StrictRecord::Text::None});
 }
 
 CPdfItemCircle::Kind CPdfItemCircle::ReadKind(std::string_view keyword)

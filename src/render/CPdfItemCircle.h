@@ -37,6 +37,9 @@ public:
     // Parse, from the record text of the line (RecordText), which the
     // writer has found already.
     int ParseRecord(std::string_view record);
+    // Why a record that Parse accepts is not read as written (see
+    // StrictRecordFault); RecordFault::None when it is.
+    static RecordFault StrictFault(std::string_view record);
 
     // Turns record angles (counterclockwise from straight up, from start to
     // end) into the angles of HPdfPage::Arc (clockwise from straight up):

@@ -11,6 +11,7 @@
 #include "render/CFieldScanner.h"
 #include "render/CFontEmbedder.h"
 #include "render/CPdfItemPage.h"
+#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemDoc, CPdfItem)
 
@@ -23,6 +24,9 @@ const HPDF_PageMode kHpdfPageModes[] = {HPDF_PAGE_MODE_USE_NONE, HPDF_PAGE_MODE_
 // The creator and producer of every PDF: the text the table of the
 // document's settings fixes for both entries, whatever the print data says.
 const char* const kCreator = "K4718 Application";
+// The texts of the document information go to libharu in UTF-8, which its
+// UTF-8 encoder writes as UTF-16BE text strings.
+const char* const kInfoEncoding = "UTF-8";
 // Encryption with 128-bit keys (16 bytes), revision 3.
 const unsigned kKeyLengthBytes = 16;
 
@@ -76,6 +80,13 @@ RecordFault CPdfItemDoc::ReadPageMode(const CString& strLine, int& nPageMode)
     return RecordFault::BadKeyword;
 }
 
+RecordFault CPdfItemDoc::StrictFault(std::string_view record)
+{
+    // The page mode is one of the four, or the record is refused.
+    static const StrictField kFields[] = {StrictField::Any, StrictField::Any};
+    return StrictRecordFault(record, {kFields, 2, -1, StrictRecord::Text::None});
+}
+
 int CPdfItemDoc::Parse(const CString& strLine)
 {
     RecordFault fault = ReadPageMode(strLine, m_nPageMode);
@@ -89,6 +100,34 @@ void CPdfItemDoc::Draw(DrawContext&)
     m_doc.SetPageMode(kHpdfPageModes[m_nPageMode]);
     m_doc.SetInfoAttr(HPDF_INFO_CREATOR, kCreator);
     m_doc.SetInfoAttr(HPDF_INFO_PRODUCER, kCreator);
+    if (m_info.IsEmpty())
+        return;
+    // The encoder reads only the texts set from here on: creator and
+    // producer keep their plain strings.
+    const struct {
+        HPDF_InfoType nType;
+        const std::string& strText;
+    } texts[] = {{HPDF_INFO_TITLE, m_info.strTitle},
+                 {HPDF_INFO_AUTHOR, m_info.strAuthor},
+                 {HPDF_INFO_SUBJECT, m_info.strSubject},
+                 {HPDF_INFO_KEYWORDS, m_info.strKeywords}};
+    bool bEncoder = false;
+    for (const auto& text : texts) {
+        if (text.strText.empty())
+            continue;
+        if (!bEncoder) {
+            m_doc.UseUTFEncodings();
+            m_doc.SetCurrentEncoder(kInfoEncoding);
+            bEncoder = true;
+        }
+        const std::string strUtf8 = InfoTextUtf8(text.strText);
+        m_doc.SetInfoAttr(text.nType, CString(strUtf8.data(), static_cast<int>(strUtf8.size())));
+    }
+    HPDF_Date date;
+    if (m_info.bDate && UtcDate(m_info.nDate, date)) {
+        m_doc.SetInfoDateAttr(HPDF_INFO_CREATION_DATE, date);
+        m_doc.SetInfoDateAttr(HPDF_INFO_MOD_DATE, date);
+    }
 }
 
 DrawContext& CPdfItemDoc::BeginDrawing(INT_PTR nPages)

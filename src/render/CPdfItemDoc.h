@@ -12,11 +12,13 @@
 #include <vellpdf/CString.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "hpdf/HPdfDoc.h"
 #include "render/CFontCache.h"
 #include "render/CImageStore.h"
 #include "render/CPdfItem.h"
+#include "render/DocumentInfo.h"
 #include "render/DrawContext.h"
 
 class CFontEmbedder;
@@ -33,7 +35,8 @@ public:
     // Frees the libharu document, then the pages.
     ~CPdfItemDoc() override;
 
-    // Japanese encodings and fonts, page mode, creator and producer.
+    // Japanese encodings and fonts, page mode, creator and producer, then
+    // the document information set (SetDocumentInfo).
     void Draw(DrawContext& context) override;
     // A libharu page for a page item that the caller keeps, added at once
     // so that the pages keep their order in the PDF.
@@ -46,6 +49,9 @@ public:
     // The page mode of a ■Document line, as Parse reads it, without making a
     // document; nPageMode is left alone when the record is refused.
     static RecordFault ReadPageMode(const CString& strLine, int& nPageMode);
+    // Why a record that Parse accepts is not read as written (see
+    // StrictRecordFault); RecordFault::None when it is.
+    static RecordFault StrictFault(std::string_view record);
 
     // After the records are drawn: applies passwords, encryption and
     // permission when a password is given, and saves the document into the
@@ -73,6 +79,12 @@ public:
     // fonts named, not embedded); not owned.
     void SetFontEmbedder(CFontEmbedder* pEmbedder) { m_pEmbedder = pEmbedder; }
 
+    // Title, author, subject, keywords and creation date that Draw writes
+    // (each text converted by InfoTextUtf8 and written by libharu's UTF-8
+    // encoder as a UTF-16BE text string); without them the PDF holds none.
+    // info.Fault() must be null.
+    void SetDocumentInfo(const DocumentInfo& info) { m_info = info; }
+
     // Observer that hears each page drawn, or null; not owned.
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
     // The line of the record whose drawing is under way: after a failure
@@ -89,6 +101,7 @@ private:
     int m_nPageMode;
     CWriteObserver* m_pObserver = nullptr;
     CFontEmbedder* m_pEmbedder = nullptr;
+    DocumentInfo m_info;
     DrawContext m_context;
     // Destroyed first, while the fonts still live.
     CFontCache m_fonts{m_doc};

@@ -4,6 +4,7 @@
 #include "render/CImageStore.h"
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
+#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemImage, CPdfItem)
 
@@ -42,6 +43,13 @@ int CPdfItemImage::Parse(const CString& strLine)
     m_fWidth = fWidth;
     m_fHeight = fHeight;
     return 1;
+}
+
+RecordFault CPdfItemImage::StrictFault(std::string_view record)
+{
+    using F = StrictField;
+    static const F kFields[2 + kNumberCount] = {F::Any, F::Any, F::Number, F::Number, F::Number, F::Number};
+    return StrictRecordFault(record, {kFields, 2 + kNumberCount, 1, StrictRecord::Text::None});
 }
 
 void CPdfItemImage::Draw(DrawContext& context)

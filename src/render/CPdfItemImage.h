@@ -10,6 +10,8 @@
 #ifndef VELLPDF_RENDER_CPDFITEMIMAGE_H
 #define VELLPDF_RENDER_CPDFITEMIMAGE_H
 
+#include <string_view>
+
 #include <vellpdf/CString.h>
 
 #include "render/CPdfItem.h"
@@ -28,6 +30,9 @@ public:
     void Draw(DrawContext& context) override;
     // Reads the fields only; the file is not touched until Draw.
     int Parse(const CString& strLine) override;
+    // Why a record that Parse accepts is not read as written (see
+    // StrictRecordFault); RecordFault::None when it is.
+    static RecordFault StrictFault(std::string_view record);
 
 private:
     CString m_strFileName;

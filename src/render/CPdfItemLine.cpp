@@ -4,6 +4,7 @@
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
+#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemLine, CPdfItem)
 
@@ -51,6 +52,14 @@ int CPdfItemLine::ParseRecord(std::string_view record)
     m_nWidth = ReadPenWidth(fields[6]);
     m_nColor = ReadInteger(fields[7]);
     return 1;
+}
+
+RecordFault CPdfItemLine::StrictFault(std::string_view record)
+{
+    using F = StrictField;
+    static const F kFields[kFieldCount] = {F::Any,    F::Number,    F::Number,    F::Number,
+                                           F::Number, F::LineStyle, F::LineWidth, F::Color};
+    return StrictRecordFault(record, {kFields, kFieldCount, -1, StrictRecord::Text::None});
 }
 
 void CPdfItemLine::Draw(DrawContext& context)

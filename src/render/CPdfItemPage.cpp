@@ -7,6 +7,7 @@
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
 #include "render/SplitFields.h"
+#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemPage, CPdfItem)
 
@@ -63,6 +64,13 @@ int CPdfItemPage::Parse(const CString& strLine)
     m_strBookmark = CString(title.data(), static_cast<int>(title.size()));
     m_bTitleDropped = bTitleDropped;
     return 1;
+}
+
+RecordFault CPdfItemPage::StrictFault(std::string_view record)
+{
+    using F = StrictField;
+    static const F kFields[] = {F::Any, F::Any, F::Number, F::Number};
+    return StrictRecordFault(record, {kFields, 4, -1, StrictRecord::Text::Optional});
 }
 
 void CPdfItemPage::SetPage(HPdfPage page)

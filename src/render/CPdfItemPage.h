@@ -13,6 +13,8 @@
 #ifndef VELLPDF_RENDER_CPDFITEMPAGE_H
 #define VELLPDF_RENDER_CPDFITEMPAGE_H
 
+#include <string_view>
+
 #include <vellpdf/CString.h>
 
 #include "hpdf/HPdfPage.h"
@@ -28,6 +30,9 @@ public:
     // entry when there is a title.
     void Draw(DrawContext& context) override;
     int Parse(const CString& strLine) override;
+    // Why a record that Parse accepts is not read as written (see
+    // StrictRecordFault); RecordFault::None when it is.
+    static RecordFault StrictFault(std::string_view record);
 
     void SetPage(HPdfPage page);
     HPdfPage GetPage() const { return m_page; }

@@ -11,6 +11,7 @@
 #include "render/FieldSpace.h"
 #include "render/RecordKeywords.h"
 #include "render/SplitFields.h"
+#include "render/StrictReading.h"
 #include "render/StringFonts.h"
 #include "render/TextRuns.h"
 
@@ -192,6 +193,15 @@ int CPdfItemString::ParseRecord(std::string_view record)
     m_fX = fX;
     m_fY = fY;
     return 1;
+}
+
+RecordFault CPdfItemString::StrictFault(std::string_view record)
+{
+    using F = StrictField;
+    static const F kFields[2 + kTokenFields] = {F::Any,     F::Face,   F::CharSet, F::Pitch,     F::Number,
+                                                F::Quality, F::Number, F::Number,  F::Direction, F::Number,
+                                                F::Color,   F::Number, F::Number};
+    return StrictRecordFault(record, {kFields, 2 + kTokenFields, 1, StrictRecord::Text::Required});
 }
 
 std::string_view CPdfItemString::View(TextField nField) const

@@ -55,6 +55,9 @@ public:
     // Parse, from the record text of the line (RecordText), which the
     // writer has found already.
     int ParseRecord(std::string_view record);
+    // Why a record that Parse accepts is not read as written (see
+    // StrictRecordFault); RecordFault::None when it is.
+    static RecordFault StrictFault(std::string_view record);
 
     // True when text, written as the last field of a record, is read back
     // whole as its text: it holds no tab that starts a character (one would

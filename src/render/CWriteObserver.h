@@ -17,7 +17,9 @@ public:
     virtual ~CWriteObserver() = default;
 
     // Line nLine (zero-based) was dropped for the given reason; for
-    // RecordFault::TitleTooLong only its bookmark was, and the page is kept.
+    // RecordFault::TitleTooLong only its bookmark was, and the page is kept;
+    // in a strict write also a line that is kept but not read as written
+    // (RecordFault::FieldLayout and after).
     virtual void OnLineDropped(INT_PTR nLine, RecordFault fault) = 0;
     // nRead of the nTotal lines have been read; heard before every line
     // and once all are read.

@@ -98,6 +98,41 @@ bool ReadFloatInFull(std::string_view field, float& fValue)
     return true;
 }
 
+NumberForm DecimalForm(std::string_view field)
+{
+    uint32_t nMagnitude;
+    bool bNegative;
+    if (ReadPlainWhole(field, nMagnitude, bNegative))
+        return NumberForm::Whole;
+    // The steps of ReadFloatInFull, up to where it stops.
+    const char* p = field.data();
+    const char* pEnd = p + field.size();
+    if (!SplitSign(p, pEnd, bNegative) || !(p < pEnd && (IsDigit(*p) || (*p == '.' && pEnd - p > 1 && IsDigit(p[1])))))
+        return NumberForm::None;
+    double d = 0.0;
+    std::from_chars_result r = std::from_chars(p, pEnd, d, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument)
+        return NumberForm::None;
+    return r.ptr == pEnd ? NumberForm::Whole : NumberForm::Trailing;
+}
+
+NumberForm IntegerForm(std::string_view field)
+{
+    uint32_t nMagnitude;
+    bool bNegative;
+    if (ReadPlainWhole(field, nMagnitude, bNegative))
+        return NumberForm::Whole;
+    const char* p = field.data();
+    const char* pEnd = p + field.size();
+    if (!SplitSign(p, pEnd, bNegative))
+        return NumberForm::None;
+    unsigned long long u = 0;
+    std::from_chars_result r = std::from_chars(p, pEnd, u, 10);
+    if (r.ec == std::errc::invalid_argument)
+        return NumberForm::None;
+    return r.ptr == pEnd ? NumberForm::Whole : NumberForm::Trailing;
+}
+
 bool ReadPaperLength(std::string_view field, float& fPoints)
 {
     float f;

@@ -48,6 +48,16 @@ inline int32_t ReadInteger(std::string_view field);
 bool ReadFloatInFull(std::string_view field, float& fValue);
 int32_t ReadIntegerInFull(std::string_view field);
 
+// What a number field holds, as the readings above see it: a number and
+// nothing else; a number with bytes after it, which the readings leave
+// ("19OOO" reads as 19, "0x10" as 0); or no number at all, which reads as 0
+// ("", "abc", "inf", "--1").
+enum class NumberForm { Whole, Trailing, None };
+// The form of a field as ReadFloat (and the lengths) read it.
+NumberForm DecimalForm(std::string_view field);
+// The form of a field as ReadInteger reads it.
+NumberForm IntegerForm(std::string_view field);
+
 // The magnitude and sign of a field that is one to nine digits, after an
 // optional minus sign, and nothing else: what almost every number field of
 // print data holds. Such a value is exact in double, so it gives the very

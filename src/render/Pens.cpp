@@ -64,6 +64,16 @@ PenWidth ReadPenWidth(std::string_view keyword)
     return PenWidth::Thin;
 }
 
+bool IsPenStyleKeyword(std::string_view keyword)
+{
+    return ReadPenStyle(keyword) != PenStyle::Other;
+}
+
+bool IsPenWidthKeyword(std::string_view keyword)
+{
+    return keyword == RecordKeywords::kThin || ReadPenWidth(keyword) != PenWidth::Thin;
+}
+
 void SetPenStyle(const DrawContext& context, PenStyle nStyle)
 {
     HPdfPage page = context.page;

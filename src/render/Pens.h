@@ -30,6 +30,10 @@ enum class PenWidth : uint8_t { Thin, Middle, Thick };
 
 PenStyle ReadPenStyle(std::string_view keyword);
 PenWidth ReadPenWidth(std::string_view keyword);
+// Whether the reading above knows the keyword, rather than taking it for
+// the default (solid, thin).
+bool IsPenStyleKeyword(std::string_view keyword);
+bool IsPenWidthKeyword(std::string_view keyword);
 
 // Stroke colour: the colour value in colour mode, black otherwise.
 void SetPenColor(const DrawContext& context, int nColor);

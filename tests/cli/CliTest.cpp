@@ -1296,6 +1296,228 @@ TEST_F(CliTest, CheckNamesTheValueThatFailsTheWholeWrite)
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
 }
 
+// --title, --author, --subject and --keywords are read in the encoding of
+// the input; what CP932 or libharu cannot hold is a usage error.
+TEST_F(CliTest, DocumentInformationInTheEncodingOfTheInput)
+{
+    const std::string input = Input("in.tsv", kTwoPages);
+    const std::string utf8Input = Input("in.utf8.tsv", kTwoPages, true);
+    const std::string pdf = dir.file("in.pdf");
+    struct Case {
+        std::vector<std::string> args;
+        const char* shown[4];  // title, author, subject, keywords in the PDF
+    } cases[] = {
+        {{input, "--title", vtest::Cp932("請求書 No.1"), "--author", vtest::Cp932("みなと商事")},
+         {"請求書 No.1", "みなと商事", "", ""}},
+        {{utf8Input, "--encoding", "utf-8", "--title", "請求書 No.1", "--author=みなと商事", "--subject", "10月〜"},
+         {"請求書 No.1", "みなと商事", "10月〜", ""}},
+        {{input, "--title=Invoice", "--subject", "October", "--keywords", "a, b"}, {"Invoice", "", "October", "a, b"}},
+        {{input, "--title", ""}, {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", "-o", pdf};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Vellpdf(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        PdfFile got = OpenPdf(pdf);
+        EXPECT_EQ(got.info("/Title"), c.shown[0]);
+        EXPECT_EQ(got.info("/Author"), c.shown[1]);
+        EXPECT_EQ(got.info("/Subject"), c.shown[2]);
+        EXPECT_EQ(got.info("/Keywords"), c.shown[3]);
+        EXPECT_EQ(got.info("/Creator"), "K4718 Application");
+        EXPECT_EQ(got.info("/CreationDate"), "");
+    }
+
+    std::string longJapanese;
+    for (int i = 0; i < 21845; ++i)
+        longJapanese += "あ";  // three bytes each in UTF-8
+    ASSERT_EQ(Vellpdf({"render", utf8Input, "-o", pdf, "--encoding", "utf-8", "--title", longJapanese}).status, 0);
+    struct Bad {
+        std::vector<std::string> args;
+        std::string error;
+    } bad[] = {
+        {{"--encoding", "utf-8", "--title", "café"}, "--title: character 'é' (U+00E9) has no CP932 form"},
+        {{"--encoding", "utf-8", "--title", "a\xff"}, "--title: invalid UTF-8 byte 0xFF"},
+        {{"--author", "a\xff"}, "--author: byte 0xFF at 2 is no CP932 character (is it UTF-8? see --encoding)"},
+        {{"--subject", std::string(65536, 's')}, "--subject holds more than 65535 bytes in UTF-8"},
+        {{"--encoding", "utf-8", "--keywords", longJapanese + "a"}, "--keywords holds more than 65535 bytes in UTF-8"},
+        {{"--title"}, "option --title needs a text"},
+    };
+    vtest::WriteFile(pdf, "before");
+    for (const Bad& b : bad) {
+        for (const char* command : {"render", "check"}) {
+            std::vector<std::string> args = {command, utf8Input};
+            args.insert(args.end(), b.args.begin(), b.args.end());
+            Result r = Vellpdf(args);
+            EXPECT_EQ(r.status, 2) << b.error;
+            EXPECT_EQ(SplitLines(r.err), Usage(b.error));
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_EQ(vtest::ReadFile(pdf), "before");
+    EXPECT_FALSE(vtest::FileExists(dir.file("in.utf8.pdf")));
+}
+
+// A date only from --creation-date or SOURCE_DATE_EPOCH, written in UTC:
+// without either two runs give the same bytes, and so they do with either.
+TEST_F(CliTest, CreationDateFromTheOptionOrSourceDateEpoch)
+{
+    std::string input = Input("in.tsv", kTwoPages);
+    const std::string pdf = dir.file("in.pdf");
+    ASSERT_EQ(Vellpdf({"render", input}).status, 0);
+    const std::string first = vtest::ReadFile(pdf);
+    EXPECT_EQ(OpenPdf(pdf).info("/CreationDate"), "");
+    EXPECT_EQ(OpenPdf(pdf).info("/ModDate"), "");
+    ASSERT_EQ(Vellpdf({"render", input}, {{"SOURCE_DATE_EPOCH", ""}}).status, 0);
+    EXPECT_EQ(vtest::ReadFile(pdf), first);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string epoch;  // SOURCE_DATE_EPOCH; "-": not set
+        const char* date;
+    } cases[] = {
+        {{}, "1730334600", "D:20241031003000Z00'00'"},
+        {{}, "0", "D:19700101000000Z00'00'"},
+        {{}, "253402300799", "D:99991231235959Z00'00'"},
+        {{"--creation-date", "2024-10-31"}, "-", "D:20241031000000Z00'00'"},
+        {{"--creation-date", "2024-10-31T09:30:00"}, "-", "D:20241031093000Z00'00'"},
+        {{"--creation-date=2024-10-31T09:30:00Z"}, "-", "D:20241031093000Z00'00'"},
+        {{"--creation-date", "2024-10-31T09:30:00+09:00"}, "-", "D:20241031003000Z00'00'"},
+        {{"--creation-date", "2024-10-31T20:30:00-05:30"}, "-", "D:20241101020000Z00'00'"},
+        {{"--creation-date", "2024-02-29"}, "-", "D:20240229000000Z00'00'"},
+        {{"--creation-date", "2000-02-29T23:59:59Z"}, "-", "D:20000229235959Z00'00'"},
+        {{"--creation-date", "0000-01-01"}, "-", "D:00000101000000Z00'00'"},
+        {{"--creation-date", "9999-12-31T23:59:59Z"}, "-", "D:99991231235959Z00'00'"},
+        // The option wins over the environment.
+        {{"--creation-date", "2024-10-31"}, "1", "D:20241031000000Z00'00'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", input};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::map<std::string, std::string> env;
+        if (c.epoch != "-")
+            env["SOURCE_DATE_EPOCH"] = c.epoch;
+        Result r = Vellpdf(args, env);
+        ASSERT_EQ(r.status, 0) << Join(args, " ") << "\n" << r.err;
+        const std::string bytes = vtest::ReadFile(pdf);
+        EXPECT_EQ(OpenPdf(pdf).info("/CreationDate"), c.date) << Join(args, " ") << " " << c.epoch;
+        EXPECT_EQ(OpenPdf(pdf).info("/ModDate"), c.date);
+        ASSERT_EQ(Vellpdf(args, env).status, 0);
+        EXPECT_EQ(vtest::ReadFile(pdf), bytes) << Join(args, " ") << " " << c.epoch;
+    }
+
+    const std::string kNeedsDate =
+        "option --creation-date needs a date: 2024-10-31, 2024-10-31T09:30:00, with Z or +hh:mm after the time";
+    const std::string kBadEpoch =
+        "SOURCE_DATE_EPOCH is not a number of seconds from 0 to 253402300799 (9999-12-31T23:59:59Z)";
+    struct Bad {
+        std::vector<std::string> args;
+        std::string epoch;
+        std::string error;
+    } bad[] = {
+        {{"--creation-date", "2023-02-29"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-13-01"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-04-31"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31T24:00:00"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31T09:60:00"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31T09:30:60"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31T09:30"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31Z"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31 09:30:00"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31T09:30:00+9:00"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31T09:30:00+24:00"}, "-", kNeedsDate},
+        {{"--creation-date", "2024-10-31T09:30:00.5Z"}, "-", kNeedsDate},
+        {{"--creation-date", "24-10-31"}, "-", kNeedsDate},
+        {{"--creation-date", "+2024-10-31"}, "-", kNeedsDate},
+        {{"--creation-date", ""}, "-", kNeedsDate},
+        {{"--creation-date", "0000-01-01T00:00:00+00:01"}, "-", kNeedsDate},
+        {{"--creation-date", "9999-12-31T23:59:59-00:01"}, "-", kNeedsDate},
+        {{}, "-1", kBadEpoch},
+        {{}, "1.5", kBadEpoch},
+        {{}, "now", kBadEpoch},
+        {{}, "253402300800", kBadEpoch},
+        {{}, "99999999999999999999", kBadEpoch},
+    };
+    vtest::WriteFile(pdf, "before");
+    for (const Bad& b : bad) {
+        std::vector<std::string> args = {"render", input};
+        args.insert(args.end(), b.args.begin(), b.args.end());
+        std::map<std::string, std::string> env;
+        if (b.epoch != "-")
+            env["SOURCE_DATE_EPOCH"] = b.epoch;
+        Result r = Vellpdf(args, env);
+        EXPECT_EQ(r.status, 2) << Join(args, " ") << " " << b.epoch;
+        EXPECT_EQ(SplitLines(r.err), Usage(b.error)) << Join(args, " ") << " " << b.epoch;
+    }
+    EXPECT_EQ(vtest::ReadFile(pdf), "before");
+}
+
+// --strict: each line that would be dropped or read leniently is named,
+// and nothing is written; a clean input gives the PDF it gives without.
+TEST_F(CliTest, StrictNamesEachLineItFailsForAndWritesNothing)
+{
+    std::string lenient = Input("lenient.tsv", {
+                                                   "■Document\tOUTLINE",
+                                                   "■Page\tA4Y\t2970\t2100\t表紙",
+                                                   "◆Line\t1000\t2000\t5000\t2000\tPRN_SOILD\tPRN_THIN\t0",
+                                                   "◆Line\t1000\t19OOO\t5000\t2000\tPRN_SOLID\tPRN_THIN\t0",
+                                                   "junk",
+                                                   "◆String\tＭＳ ゴシック\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100"
+                                                   "\tPRN_HORIZONTL\t250\t0\t2000\t3000\t請求書",
+                                               });
+    const std::vector<std::string> kFindings = {
+        lenient + ":3: unknown line style, drawn solid",
+        lenient + ":4: characters after a number",
+        lenient + ":5: unknown record",
+        lenient + ":6: unknown direction, written vertically",
+    };
+    const std::string pdf = dir.file("lenient.pdf");
+    vtest::WriteFile(pdf, "before");
+    Result r = Vellpdf({"render", "--strict", lenient});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> err = kFindings;
+    err.push_back("vellpdf: EVP020: " + kFatal + " (" + pdf + ")");
+    err.push_back("vellpdf: " + lenient + ": writing " + pdf +
+                  " fails: strict: 4 lines are dropped or not read as written");
+    EXPECT_EQ(SplitLines(r.err), err);
+    EXPECT_EQ(vtest::ReadFile(pdf), "before");
+    // Without it the lines are drawn as they can be.
+    r = Vellpdf({"render", lenient});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(OpenPdf(pdf).page_count(), 1);
+
+    std::filesystem::create_directory(dir.file("tmp"));
+    r = Vellpdf({"check", "--strict", lenient}, {{"TMPDIR", dir.file("tmp")}});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> out = kFindings;
+    out.push_back(lenient + ": 4 problems");
+    EXPECT_EQ(SplitLines(r.out), out);
+    EXPECT_EQ(r.err, "");
+
+    std::string noPage = Input("no-page.tsv", {"■Document\tOUTLINE"});
+    r = Vellpdf({"check", "--strict", noPage}, {{"TMPDIR", dir.file("tmp")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{noPage + ": writing the trial file in " + dir.file("tmp") +
+                                                               " fails: strict: no page",
+                                                           noPage + ": 1 problem"}));
+    r = Vellpdf({"render", "--strict", noPage});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(vtest::FileExists(dir.file("no-page.pdf")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+
+    std::string clean = Input("clean.tsv", kTwoPages);
+    r = Vellpdf({"render", clean, "-o", dir.file("plain.pdf")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Vellpdf({"render", "--strict", clean, "-o", dir.file("strict.pdf")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(vtest::ReadFile(dir.file("strict.pdf")), vtest::ReadFile(dir.file("plain.pdf")));
+    r = Vellpdf({"check", "--strict", clean});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, clean + ": ok (3 lines, 2 pages)\n");
+}
+
 TEST_F(CliTest, SeveralInputsRenderInParallelEachIntoItsOwnPdf)
 {
     std::vector<std::string> inputs;
@@ -1963,13 +2185,15 @@ TEST(Examples, RenderAndPassTheCheck)
             titles.push_back(outline.title_utf8);
         EXPECT_EQ(titles, c.bookmarks) << c.name;
 
-        // Every example is clean.
-        r = Vellpdf({"check", input});
-        EXPECT_EQ(r.status, 0) << c.name << ": " << r.out;
-        const std::vector<std::string> out = SplitLines(r.out);
-        ASSERT_EQ(out.size(), 1u) << r.out;
-        EXPECT_EQ(out[0].rfind(input + ": ok (", 0), 0u) << out[0];
-        EXPECT_EQ(r.err, "") << c.name;
+        // Every example is clean, also read strictly.
+        for (const char* strict : {"--color", "--strict"}) {
+            r = Vellpdf({"check", strict, input});
+            EXPECT_EQ(r.status, 0) << c.name << " " << strict << ": " << r.out;
+            const std::vector<std::string> out = SplitLines(r.out);
+            ASSERT_EQ(out.size(), 1u) << r.out;
+            EXPECT_EQ(out[0].rfind(input + ": ok (", 0), 0u) << out[0];
+            EXPECT_EQ(r.err, "") << c.name;
+        }
     }
 }
 

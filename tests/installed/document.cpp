@@ -1,9 +1,15 @@
 // A caller of the installed library: builds a document with one page of each
-// paper type through the exported objects, reads it back and writes it.
+// paper type through the exported objects, reads it back and writes it, then
+// writes it again through the tools: without options into the same bytes,
+// with them strictly, compressed and with a title.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <vellpdf/VellPDF.h>
+#include <vellpdf/VellPDFTools.h>
 
 namespace {
 
@@ -11,6 +17,12 @@ int Fail(const char* what)
 {
     std::fprintf(stderr, "document: %s\n", what);
     return 1;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -68,5 +80,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "document: write failed: %s line %ld\n", e.code.GetString(), e.line);
         return 1;
     }
+
+    const std::string tools = std::string(argv[1]) + ".tools.pdf";
+    VellPDFToolsResult result;
+    if (VellPDFToolsWriteDocument(doc, tools.c_str(), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, nullptr, &result) !=
+            1 ||
+        ReadAll(tools) != ReadAll(argv[1]))
+        return Fail("the tools' write differs from Write");
+    VellPDFToolsOptions options;
+    options.bCompress = 1;
+    options.bStrict = 1;
+    options.pszTitle = "\x90\xbf\x8b\x81\x8f\x91";  // "請求書"
+    if (VellPDFToolsWriteDocument(doc, tools.c_str(), VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, &options, &result) !=
+            1 ||
+        ReadAll(tools).size() >= ReadAll(argv[1]).size())
+        return Fail("the tools' write with options");
     return 0;
 }

@@ -363,6 +363,11 @@ void UseContainers(const char* pszPath)
     pAgain->Release();
     pPage->Release();
     Expect(pDoc->CVellPDFDocument1::Write(pszPath) == 1, "CVellPDFDocument1::Write");
+    VellPDFToolsResult result;
+    Expect(VellPDFToolsWriteDocument(pDoc, pszPath, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr, nullptr, &result) ==
+                   1 &&
+               result.nWritten == 1,
+           "VellPDFToolsWriteDocument");
     pDoc->Release();
 
     Expect(GetPaperName(VELLPDF_PAPERTYPE_A4Y) == "A4Y" && GetPaperSize(VELLPDF_PAPERTYPE_A4Y) == CSize(2100, 2970),
