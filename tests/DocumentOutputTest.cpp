@@ -151,7 +151,7 @@ TEST(DocumentLines, ATextElementTakesExactlyTheTextsItsLineCarries)
         const std::string label = text.substr(0, 8) + " (" + std::to_string(text.size()) + " bytes)";
         const std::string line = front + text;
         CPdfItemString item;
-        const bool carried = item.Parse(CString(line.data(), static_cast<int>(line.size()))) == 1 &&
+        const bool carried = item.Parse(line) == 1 &&
                              std::string(item.GetText().GetString(), item.GetText().GetLength()) == text;
         auto element = Create<CVellPDFText1>(CIDPDF_TEXT);
         EXPECT_EQ(element->Initialize(1, 2, 350, text.c_str()), carried ? 1 : 0) << label;

@@ -1,10 +1,12 @@
 // CPDFWriter: renders an array of print-data lines into one PDF file.
 //
 // Two passes over the lines: the first finds the document that is written
-// (the last ■Document record that parses) and adds its pages; then the
-// output file is checked, and the second pass reads each line, drops what
-// names no record or what its item refuses, and draws each record at once,
-// keeping none. Then the file is saved. A strict write (SetStrict) reads
+// (the last ■Document record that parses), reads every ■Page line and adds
+// the pages of that document; then the output file is checked, and the
+// second pass reads each line by its record's schema (RecordSchema.h),
+// drops what names no record or what its item refuses, and draws each
+// record at once, keeping none (a ■Page line is not read again: the first
+// pass keeps what it read by the line). Then the file is saved. A strict write (SetStrict) reads
 // every line once more before the output is checked. Every failure ends in
 // a result of 0 and an error kind.
 #ifndef VELLPDF_RENDER_CPDFWRITER_H
@@ -29,6 +31,7 @@ class CPdfItemDoc;
 class CPdfItemPage;
 struct DrawContext;
 class CWriteObserver;
+struct RecordSchema;
 
 class CPDFWriter {
 public:
@@ -67,9 +70,6 @@ public:
     // nothing, and after a failure.
     const char* GetWarning() const { return m_szWarning; }
 
-    // A new item that has accepted strLine, owned by the caller; null when the
-    // line names no record or the item refuses it.
-    CPdfItem* CreateItem(const CString& strLine);
     // FALSE when the output file exists and cannot be opened for exclusive
     // writing (read-only, locked, a directory).
     BOOL CanOpenOutput(const CString& strPath);
@@ -123,30 +123,43 @@ public:
     void SetObserver(CWriteObserver* pObserver) { m_pObserver = pObserver; }
 
 private:
-    // The line of the last ■Document record that parses, -1 for none;
-    // pageLines gets the lines that name a ■Page record, in order (whether
-    // or not the record then parses).
-    static INT_PTR FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& pageLines);
-    // The first pass: makes the document item that is written (the default
-    // one, or that of the last ■Document record that parses) and the items
-    // of its pages, each with its libharu page. Failures throw.
-    void ReadStructure(int nColorMode, CLineSource& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
-                       std::vector<std::unique_ptr<CPdfItemPage>>& pages);
+    // One item per record, each read anew from every line of its record.
+    class ItemSet;
+
+    // A ■Page line as the first pass read it.
+    struct PageLine {
+        INT_PTR nLine;
+        RecordFault fault;   // RecordFault::None when the record was accepted
+        bool bTitleDropped;  // accepted without its bookmark (HasDroppedTitle)
+        // The page of an accepted record of the document written, with its
+        // libharu page; null for any other.
+        std::unique_ptr<CPdfItemPage> pPage;
+    };
+
+    // The first pass: finds the document that is written (the default one,
+    // or that of the last ■Document record that parses, whose page mode doc
+    // takes), reads every ■Page line into pages, in order, and gives the
+    // pages of that document their libharu pages. Failures throw.
+    void ReadStructure(int nColorMode, CLineSource& lines, CPdfItemDoc& doc, std::vector<PageLine>& pages);
     // The second pass, from line nFrom: reads each record, tells the observer
     // what it drops, and draws the records of the written document with
-    // pContext (its pages from pages, in order); with a null pContext it only
-    // reads. Failures throw.
-    void DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext,
-                   std::vector<std::unique_ptr<CPdfItemPage>>& pages);
+    // pContext (its pages from pages, by their lines); with a null pContext
+    // it only reads. Failures throw.
+    void DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext, std::vector<PageLine>& pages);
+    // Reads line nLine, a record of schema, into its item in items (a ■Page
+    // line the first pass read: what it read, pPageLine); the item, or null
+    // with the fault when it is refused. Null without a fault for a ■Page
+    // line of a document that is not written.
+    static CPdfItem* ReadLine(INT_PTR nLine, const CString& strLine, const RecordSchema& schema, PageLine* pPageLine,
+                              ItemSet& items, RecordFault& fault);
     // The reading of a strict write before anything is drawn (SetStrict);
     // throws when the write fails.
-    void ReadStrictly(CLineSource& lines, std::vector<std::unique_ptr<CPdfItemPage>>& pages);
+    void ReadStrictly(CLineSource& lines, std::vector<PageLine>& pages);
     // Checks the output, then draws the lines into the document and saves it:
     // 1 when written, 0 when the output cannot be opened. Other failures
     // throw.
-    int Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, CLineSource& lines,
-             const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-             const CString& strUserPassword);
+    int Save(CPdfItemDoc& doc, std::vector<PageLine>& pages, CLineSource& lines, const CString& strPath,
+             VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword, const CString& strUserPassword);
     // Inside a catch block: keeps the error kind, libharu's numbers and the
     // reason of the exception under way.
     void NoteFailure();
@@ -174,13 +187,14 @@ private:
     std::unique_ptr<CFontEmbedder> m_pEmbedder;
     char m_szReason[192] = "";
     char m_szWarning[192] = "";
-    RecordFault m_lastFault = RecordFault::None;
     // The line whose item is being created or added while the lines are
     // read; -1 otherwise.
     INT_PTR m_nLineAtWork = -1;
     // The line of the ■Document record of the document written; -1 for the
     // default document.
     INT_PTR m_nDocumentLine = -1;
+    // The pages of the document written.
+    INT_PTR m_nPages = 0;
 };
 
 #endif

@@ -11,13 +11,11 @@
 #include "render/CFieldScanner.h"
 #include "render/CFontEmbedder.h"
 #include "render/CPdfItemPage.h"
-#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemDoc, CPdfItem)
 
 namespace {
 
-const std::size_t kMaxFieldBytes = 63;
 const char* const kPageModes[] = {"NONE", "OUTLINE", "THUMBS", "FULLSCREEN"};
 const HPDF_PageMode kHpdfPageModes[] = {HPDF_PAGE_MODE_USE_NONE, HPDF_PAGE_MODE_USE_OUTLINE, HPDF_PAGE_MODE_USE_THUMBS,
                                         HPDF_PAGE_MODE_FULL_SCREEN};
@@ -64,15 +62,15 @@ CPdfItemDoc::CPdfItemDoc() : m_nPageMode(0)
 
 CPdfItemDoc::~CPdfItemDoc() = default;
 
-RecordFault CPdfItemDoc::ReadPageMode(const CString& strLine, int& nPageMode)
+RecordFault CPdfItemDoc::ReadPageMode(std::string_view record, int& nPageMode)
 {
-    CFieldScanner scanner(strLine);
-    std::string_view fields[2];
-    RecordFault fault = scanner.Tokens(fields, 2, kMaxFieldBytes);
+    using namespace RecordSchemas::DocumentField;
+    std::string_view fields[kCount];
+    RecordFault fault = ReadRecord(record, *kSchema, fields);
     if (fault != RecordFault::None)
         return fault;
     for (int i = 0; i < 4; ++i) {
-        if (fields[1] == kPageModes[i]) {
+        if (fields[kPageMode] == kPageModes[i]) {
             nPageMode = i;
             return RecordFault::None;
         }
@@ -80,16 +78,9 @@ RecordFault CPdfItemDoc::ReadPageMode(const CString& strLine, int& nPageMode)
     return RecordFault::BadKeyword;
 }
 
-RecordFault CPdfItemDoc::StrictFault(std::string_view record)
+int CPdfItemDoc::Parse(std::string_view record)
 {
-    // The page mode is one of the four, or the record is refused.
-    static const StrictField kFields[] = {StrictField::Any, StrictField::Any};
-    return StrictRecordFault(record, {kFields, 2, -1, StrictRecord::Text::None});
-}
-
-int CPdfItemDoc::Parse(const CString& strLine)
-{
-    RecordFault fault = ReadPageMode(strLine, m_nPageMode);
+    RecordFault fault = ReadPageMode(record, m_nPageMode);
     return fault == RecordFault::None ? 1 : Refuse(fault);
 }
 

@@ -20,6 +20,7 @@
 #include "render/CPdfItem.h"
 #include "render/DocumentInfo.h"
 #include "render/DrawContext.h"
+#include "render/RecordSchema.h"
 
 class CFontEmbedder;
 class COutputFile;
@@ -45,13 +46,14 @@ public:
     // Makes the document settings and hands out the context the records
     // draw with; nPages is the number of pages, for the observer.
     DrawContext& BeginDrawing(INT_PTR nPages);
-    int Parse(const CString& strLine) override;
-    // The page mode of a ■Document line, as Parse reads it, without making a
-    // document; nPageMode is left alone when the record is refused.
-    static RecordFault ReadPageMode(const CString& strLine, int& nPageMode);
-    // Why a record that Parse accepts is not read as written (see
-    // StrictRecordFault); RecordFault::None when it is.
-    static RecordFault StrictFault(std::string_view record);
+    int Parse(std::string_view record) override;
+    // The page mode of a ■Document record, as Parse reads it, without making
+    // a document; nPageMode is left alone when the record is refused.
+    static RecordFault ReadPageMode(std::string_view record, int& nPageMode);
+    // The page mode that ReadPageMode read, for the document written.
+    void SetPageMode(int nPageMode) { m_nPageMode = nPageMode; }
+
+    static constexpr const RecordSchema* kSchema = &RecordSchemas::kDocument;
 
     // After the records are drawn: applies passwords, encryption and
     // permission when a password is given, and saves the document into the

@@ -2,9 +2,8 @@
 //
 // Handed to every item's Draw; an item reaches the page, the colour mode,
 // the fonts and the images through it, never through other items, so that
-// the writer can draw each record as it reads it (and an item tree, walked
-// by CPdfItem::Output, draws the same). The document's libharu objects are
-// borrowed, never owned.
+// the writer can draw each record as it reads it. The document's libharu
+// objects are borrowed, never owned.
 #ifndef VELLPDF_RENDER_DRAWCONTEXT_H
 #define VELLPDF_RENDER_DRAWCONTEXT_H
 
