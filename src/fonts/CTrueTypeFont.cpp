@@ -136,6 +136,18 @@ bool IsEmbeddedTable(uint32_t nTag)
     return std::find(std::begin(kTags), std::end(kTags), nTag) != std::end(kTags);
 }
 
+// Japanese, as HarfBuzz names languages. HarfBuzz keeps the languages
+// asked for in a list of the process: both this one and English (in which
+// the name table is read) are put in it once, before any font is read.
+hb_language_t Japanese()
+{
+    static const hb_language_t language = [] {
+        hb_language_from_string("en", -1);
+        return hb_language_from_string("ja", -1);
+    }();
+    return language;
+}
+
 int ReadInt16(const char* p)
 {
     return static_cast<int16_t>(
@@ -146,6 +158,7 @@ int ReadInt16(const char* p)
 
 CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(pszPath ? pszPath : "")
 {
+    Japanese();
     struct stat st {};
     {
         CFileDescriptor fd;
@@ -156,6 +169,8 @@ CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(p
         if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
             ThrowFault(FontFault::NotFont, "not a font file (empty or over 256 MiB)", m_strPath);
         m_pFile = HoldFile(fd.Get(), st, m_strPath);
+        hb_blob_make_immutable(m_pFile);
+        m_stamp = FileStamp::Of(st);
     }
     // The destructor does not run for a constructor that throws.
     try {
@@ -164,11 +179,19 @@ CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(p
         CheckGlyphLocations();
         CheckCharacterMaps();
         m_pFace = hb_face_create_for_tables(&CTrueTypeFont::LayoutTable, this, nullptr);
+        hb_face_make_immutable(m_pFace);
         m_pFont = hb_font_create(m_pFace);
+        hb_font_make_immutable(m_pFont);
         hb_codepoint_t glyph = 0;
         if (hb_face_get_glyph_count(m_pFace) == 0 || (!hb_font_get_nominal_glyph(m_pFont, 0x3042, &glyph) &&
                                                       !hb_font_get_nominal_glyph(m_pFont, 0x65E5, &glyph)))
             ThrowFault(FontFault::Unsupported, "font has no Japanese characters", m_strPath);
+        // What HarfBuzz reads of the font only once (the names, the metrics,
+        // the vertical substitutions and the plan of shaping with them),
+        // read now by the thread that reads the font.
+        m_strPostScriptName = ReadPostScriptName();
+        m_metrics = ReadMetrics();
+        VerticalGlyph(0x3001);
     } catch (...) {
         hb_font_destroy(m_pFont);
         hb_face_destroy(m_pFace);
@@ -346,9 +369,11 @@ unsigned CTrueTypeFont::VerticalGlyph(uint32_t nCodePoint) const
     hb_buffer_t* pBuffer = hb_buffer_create();
     const hb_codepoint_t cp = nCodePoint;
     hb_buffer_add_codepoints(pBuffer, &cp, 1, 0, 1);
+    // The language first: guessed, it would be the locale's, which HarfBuzz
+    // does not read safely from many threads at once.
+    hb_buffer_set_language(pBuffer, Japanese());
     hb_buffer_guess_segment_properties(pBuffer);
     hb_buffer_set_direction(pBuffer, HB_DIRECTION_TTB);
-    hb_buffer_set_language(pBuffer, hb_language_from_string("ja", -1));
     hb_shape(m_pFont, pBuffer, nullptr, 0);
     unsigned nGlyphs = 0;
     const hb_glyph_info_t* pInfos = hb_buffer_get_glyph_infos(pBuffer, &nGlyphs);
@@ -357,7 +382,7 @@ unsigned CTrueTypeFont::VerticalGlyph(uint32_t nCodePoint) const
     return nGlyph;
 }
 
-std::string CTrueTypeFont::PostScriptName() const
+std::string CTrueTypeFont::ReadPostScriptName() const
 {
     char szName[64] = "";
     unsigned nLength = sizeof szName;
@@ -371,7 +396,7 @@ std::string CTrueTypeFont::PostScriptName() const
     return strName.empty() ? "Embedded" : strName;
 }
 
-CTrueTypeFont::Metrics CTrueTypeFont::GetMetrics() const
+CTrueTypeFont::Metrics CTrueTypeFont::ReadMetrics() const
 {
     Metrics metrics;
     const double fUnits = static_cast<double>(hb_face_get_upem(m_pFace));

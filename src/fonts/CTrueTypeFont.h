@@ -14,8 +14,11 @@
 // overlap, its glyphs and the segments of its character map must lie in
 // order (so that each byte belongs to one table and one glyph, and each
 // character is listed once), a subset copies only the tables a PDF viewer
-// reads and is never larger than the file. One instance is used from one thread
-// at a time.
+// reads and is never larger than the file.
+//
+// Once made, a font is never changed: its members may be called from many
+// threads at once (HarfBuzz's faces and fonts are made immutable, and each
+// call makes its own buffers, faces and plans).
 #ifndef VELLPDF_FONTS_CTRUETYPEFONT_H
 #define VELLPDF_FONTS_CTRUETYPEFONT_H
 
@@ -24,6 +27,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "fonts/FileStamp.h"
 
 struct hb_blob_t;
 struct hb_face_t;
@@ -47,6 +52,10 @@ public:
     CTrueTypeFont& operator=(const CTrueTypeFont&) = delete;
 
     const std::string& GetPath() const { return m_strPath; }
+    // The file as it was when it was read.
+    const FileStamp& GetStamp() const { return m_stamp; }
+    // The size of the file, held whole.
+    uint64_t GetFileBytes() const { return static_cast<uint64_t>(m_stamp.nSize); }
 
     // The glyph of the character in horizontal writing; 0 (.notdef) when the
     // font has none.
@@ -59,7 +68,7 @@ public:
     // The PostScript name from the name table, cut to the characters a PDF
     // name keeps plainly (letters, digits, '-', '_'); "Embedded" when there
     // is none.
-    std::string PostScriptName() const;
+    std::string PostScriptName() const { return m_strPostScriptName; }
 
     // What a font descriptor tells of the font, in thousandths of the em.
     struct Metrics {
@@ -68,7 +77,7 @@ public:
         int nCapHeight = 700;
         int nBox[4] = {0, -120, 1000, 880};  // left, bottom, right, top
     };
-    Metrics GetMetrics() const;
+    Metrics GetMetrics() const { return m_metrics; }
 
     // A subset holding the glyphs (and .notdef, glyph 0) and the components
     // of composite ones, with only the tables a PDF viewer reads of an
@@ -104,14 +113,19 @@ private:
     void CheckGlyphLocations() const;
     void CheckCharacterMaps() const;
     static hb_blob_t* LayoutTable(hb_face_t* pFace, uint32_t nTag, void* pUserData);
+    std::string ReadPostScriptName() const;
+    Metrics ReadMetrics() const;
 
     std::string m_strPath;
+    FileStamp m_stamp;
     // The whole file, mapped or read.
     hb_blob_t* m_pFile = nullptr;
     std::vector<Table> m_tables;
     // The face without outlines, for characters, layout, names and metrics.
     hb_face_t* m_pFace = nullptr;
     hb_font_t* m_pFont = nullptr;
+    std::string m_strPostScriptName;
+    Metrics m_metrics;
 };
 
 #endif
