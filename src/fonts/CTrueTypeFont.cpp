@@ -202,6 +202,7 @@ CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(p
 
 CTrueTypeFont::~CTrueTypeFont()
 {
+    hb_face_destroy(m_pPrepared);
     hb_font_destroy(m_pFont);
     hb_face_destroy(m_pFace);
     hb_blob_destroy(m_pFile);
@@ -420,17 +421,82 @@ CTrueTypeFont::Metrics CTrueTypeFont::ReadMetrics() const
     return metrics;
 }
 
+namespace {
+
+// HarfBuzz's objects, destroyed on every path (a bad_alloc included).
+struct Destroy {
+    void operator()(hb_subset_input_t* p) const { hb_subset_input_destroy(p); }
+    void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
+    void operator()(hb_face_t* p) const { hb_face_destroy(p); }
+    void operator()(hb_blob_t* p) const { hb_blob_destroy(p); }
+};
+
+// The font as the subsetter sees it: the file's tables that an embedded
+// font keeps. Glyphs are reached by number through the CIDToGIDMap, never by
+// character or by layout: no layout tables (whose closure would add glyphs),
+// no vertical metrics (the PDF carries its own); cmap only for the ranges
+// of OS/2. With a stop function, each table asked for is a time to ask
+// whether to stop; once stopped, every table is empty.
+struct SubsetSource {
+    const CTrueTypeFont* pFont;
+    const std::function<bool()>* pShouldStop;
+    bool bStopped;
+};
+
+}  // namespace
+
+hb_blob_t* CTrueTypeFont::SourceTable(hb_face_t*, uint32_t nTag, void* pUserData)
+{
+    auto* pSource = static_cast<SubsetSource*>(pUserData);
+    if (!pSource->bStopped && pSource->pShouldStop && *pSource->pShouldStop)
+        pSource->bStopped = (*pSource->pShouldStop)();
+    if (pSource->bStopped || (!IsEmbeddedTable(nTag) && nTag != HB_TAG('c', 'm', 'a', 'p')))
+        return hb_blob_get_empty();
+    return pSource->pFont->ReadTable(nTag);
+}
+
+hb_face_t* CTrueTypeFont::PreparedFace(const std::function<bool()>& shouldStop, bool& bStopped) const
+{
+    std::lock_guard<std::mutex> lock(m_prepareMutex);
+    if (m_pPrepared)
+        return hb_face_reference(m_pPrepared);
+    if (m_bCannotPrepare || ++m_nSubsets < 2)
+        return nullptr;
+    // All glyphs, all characters and every table of the source, with what
+    // the subsetter would work out each time (the map of characters to
+    // glyphs and back) kept with the face. Its glyphs keep their numbers, so
+    // that a subset of it is the one of the font.
+    SubsetSource source{this, &shouldStop, false};
+    hb_face_t* pSource = hb_face_create_for_tables(&CTrueTypeFont::SourceTable, &source, nullptr);
+    hb_face_t* pPrepared = hb_subset_preprocess(pSource);
+    // HarfBuzz answers the source itself when it cannot.
+    if (pPrepared == pSource)
+        pPrepared = nullptr;
+    hb_face_destroy(pSource);
+    if (source.bStopped) {
+        // Made of empty tables: the next subset prepares it again.
+        hb_face_destroy(pPrepared);
+        --m_nSubsets;
+        bStopped = true;
+        return nullptr;
+    }
+    if (!pPrepared || hb_face_get_glyph_count(pPrepared) != hb_face_get_glyph_count(m_pFace)) {
+        hb_face_destroy(pPrepared);
+        m_bCannotPrepare = true;
+        return nullptr;
+    }
+    hb_face_make_immutable(pPrepared);
+    m_pPrepared = pPrepared;
+    return hb_face_reference(m_pPrepared);
+}
+
 bool CTrueTypeFont::Subset(const std::vector<unsigned>& glyphs, std::vector<unsigned char>& fontFile,
                            std::unordered_map<unsigned, unsigned>& newGlyphs,
                            const std::function<bool()>& shouldStop) const
 {
-    // HarfBuzz's objects, destroyed on every path (a bad_alloc included).
-    struct Destroy {
-        void operator()(hb_subset_input_t* p) const { hb_subset_input_destroy(p); }
-        void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
-        void operator()(hb_face_t* p) const { hb_face_destroy(p); }
-        void operator()(hb_blob_t* p) const { hb_blob_destroy(p); }
-    };
+    auto ShouldStop = [&shouldStop] { return shouldStop && shouldStop(); };
+    if (ShouldStop())
+        return false;
     std::unique_ptr<hb_subset_input_t, Destroy> pInput(hb_subset_input_create_or_fail());
     if (!pInput)
         throw new CMemoryException();
@@ -441,31 +507,19 @@ bool CTrueTypeFont::Subset(const std::vector<unsigned>& glyphs, std::vector<unsi
     // subset's OS/2; cmap itself is left out.
     hb_set_add(hb_subset_input_set(pInput.get(), HB_SUBSET_SETS_DROP_TABLE_TAG), HB_TAG('c', 'm', 'a', 'p'));
 
-    // The font as the subsetter sees it: the file's tables that an embedded
-    // font keeps. Glyphs are reached by number through the CIDToGIDMap, never
-    // by character or by layout: no cmap, no layout tables (whose closure
-    // would add glyphs), no vertical metrics (the PDF carries its own). Each
-    // table asked for is a time to ask whether to stop; once stopped, every
-    // table is empty.
-    struct SubsetSource {
-        const CTrueTypeFont* pFont;
-        const std::function<bool()>* pShouldStop;
-        bool bStopped;
-    };
-    SubsetSource source{this, &shouldStop, false};
-    auto SourceTable = [](hb_face_t*, hb_tag_t nTag, void* pUserData) -> hb_blob_t* {
-        auto* pSource = static_cast<SubsetSource*>(pUserData);
-        if (!pSource->bStopped && *pSource->pShouldStop)
-            pSource->bStopped = (*pSource->pShouldStop)();
-        if (pSource->bStopped || (!IsEmbeddedTable(nTag) && nTag != HB_TAG('c', 'm', 'a', 'p')))
-            return hb_blob_get_empty();
-        return pSource->pFont->ReadTable(nTag);
-    };
-    std::unique_ptr<hb_face_t, Destroy> pSource(hb_face_create_for_tables(SourceTable, &source, nullptr));
-    std::unique_ptr<hb_subset_plan_t, Destroy> pPlan(hb_subset_plan_create_or_fail(pSource.get(), pInput.get()));
-    std::unique_ptr<hb_face_t, Destroy> pSubset(pPlan ? hb_subset_plan_execute_or_fail(pPlan.get()) : nullptr);
-    if (source.bStopped)
+    // The prepared face once the font is subset again, otherwise the
+    // font's tables as they are.
+    bool bStopped = false;
+    std::unique_ptr<hb_face_t, Destroy> pSource(PreparedFace(shouldStop, bStopped));
+    if (bStopped)
         return false;
+    SubsetSource source{this, nullptr, false};
+    if (!pSource)
+        pSource.reset(hb_face_create_for_tables(&CTrueTypeFont::SourceTable, &source, nullptr));
+    std::unique_ptr<hb_subset_plan_t, Destroy> pPlan(hb_subset_plan_create_or_fail(pSource.get(), pInput.get()));
+    if (ShouldStop())
+        return false;
+    std::unique_ptr<hb_face_t, Destroy> pSubset(pPlan ? hb_subset_plan_execute_or_fail(pPlan.get()) : nullptr);
     if (!pSubset)
         ThrowFault(FontFault::Unsupported, "font cannot be subset", m_strPath);
     std::unique_ptr<hb_blob_t, Destroy> pBlob(hb_face_reference_blob(pSubset.get()));

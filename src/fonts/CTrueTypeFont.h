@@ -16,14 +16,23 @@
 // character is listed once), a subset copies only the tables a PDF viewer
 // reads and is never larger than the file.
 //
-// Once made, a font is never changed: its members may be called from many
-// threads at once (HarfBuzz's faces and fonts are made immutable, and each
-// call makes its own buffers, faces and plans).
+// A font subset more than once (a process that writes many documents) is
+// prepared for it at its second subset: HarfBuzz's preprocessed face of it
+// (hb_subset_preprocess), which keeps what every subset would work out anew
+// (the map between characters and glyphs) and of which a subset is the same
+// font as of the file, in a tenth of the time. It costs the time of a subset
+// of every glyph, once, and memory about the size of the font's outlines.
+//
+// Once made, a font is never changed but for that face, made under a lock
+// of its own: its members may be called from many threads at once
+// (HarfBuzz's faces and fonts are made immutable, and each call makes its
+// own buffers, faces and plans).
 #ifndef VELLPDF_FONTS_CTRUETYPEFONT_H
 #define VELLPDF_FONTS_CTRUETYPEFONT_H
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -83,8 +92,9 @@ public:
     // of composite ones, with only the tables a PDF viewer reads of an
     // embedded TrueType font (outlines, metrics, hinting, names; no layout,
     // vertical metrics or cmap): the font file bytes and, for each glyph,
-    // its number in the subset. shouldStop, when given, is asked as the
-    // subsetter reads the font's tables: true ends the work, and Subset
+    // its number in the subset. shouldStop, when given, is asked before the
+    // subset begins, once its plan is made and, while the font is prepared
+    // for subsets, at every table read: true ends the work, and Subset
     // returns false with nothing made. Throws a CFontException pointer
     // (Unsupported) when HarfBuzz cannot subset the font or the subset would
     // be larger than the file, a CMemoryException pointer when memory runs
@@ -92,6 +102,13 @@ public:
     bool Subset(const std::vector<unsigned>& glyphs, std::vector<unsigned char>& fontFile,
                 std::unordered_map<unsigned, unsigned>& newGlyphs,
                 const std::function<bool()>& shouldStop = nullptr) const;
+
+    // Whether the font is prepared for subsets (for the tests).
+    bool IsPrepared() const
+    {
+        std::lock_guard<std::mutex> lock(m_prepareMutex);
+        return m_pPrepared != nullptr;
+    }
 
     // Where a table lies in the file.
     struct Table {
@@ -115,6 +132,12 @@ private:
     static hb_blob_t* LayoutTable(hb_face_t* pFace, uint32_t nTag, void* pUserData);
     std::string ReadPostScriptName() const;
     Metrics ReadMetrics() const;
+    // The tables a subset is made of (see the .cpp).
+    static hb_blob_t* SourceTable(hb_face_t* pFace, uint32_t nTag, void* pUserData);
+    // A reference to the face prepared for subsets, made now at the font's
+    // second subset; null before, or when HarfBuzz cannot prepare the font,
+    // or when shouldStop said to stop while it was prepared (bStopped).
+    hb_face_t* PreparedFace(const std::function<bool()>& shouldStop, bool& bStopped) const;
 
     std::string m_strPath;
     FileStamp m_stamp;
@@ -126,6 +149,11 @@ private:
     hb_font_t* m_pFont = nullptr;
     std::string m_strPostScriptName;
     Metrics m_metrics;
+    // The face prepared for subsets, and what decides when it is made.
+    mutable std::mutex m_prepareMutex;
+    mutable hb_face_t* m_pPrepared = nullptr;
+    mutable unsigned m_nSubsets = 0;
+    mutable bool m_bCannotPrepare = false;
 };
 
 #endif
