@@ -16,14 +16,19 @@
 //     change time differ from those of the file read is read anew, and the
 //     old one is dropped once the writes using it are done. At most kMaxFonts
 //     fonts and kMaxBytes of font files are kept; the least recently used go
-//     first.
+//     first. A font subset more than once also holds the face prepared for
+//     subsets (see CTrueTypeFont), about the size of its outlines.
 // A file that cannot be used is not kept: each write tries it again and
 // fails with its own reason. Fonts are shared between the writes of all
 // threads, each a const object that many may use at once, so every document
 // is made as it would be from a font read for it alone.
 //
 // Everything is released when the library is unloaded (at exit, or by
-// dlclose); a write that runs after that reads its fonts for itself.
+// dlclose); a write that runs after that reads its fonts for itself. The
+// lock is held to look fonts up and keep them, and while the configuration
+// is checked or loaded; a font file is read outside it, by one write while
+// the others that need the same file wait. Like any lock, it must not be
+// held by another thread when the process forks a child that writes.
 #ifndef VELLPDF_FONTS_CFONTSTORE_H
 #define VELLPDF_FONTS_CFONTSTORE_H
 
