@@ -276,6 +276,20 @@ Workload MakeLedger(int nPages, bool bObjects)
     return w;
 }
 
+std::vector<Workload> MakeInvoices(int nDocuments)
+{
+    const Workload ledger = MakeLedger(nDocuments, false);
+    std::vector<Workload> documents;
+    for (const Record& r : ledger.records) {
+        if (r.nKind == Record::Page) {
+            documents.emplace_back();
+            documents.back().strName = "invoice " + std::to_string(documents.size());
+        }
+        documents.back().records.push_back(r);
+    }
+    return documents;
+}
+
 Logo WriteLogo(const std::string& strPath)
 {
     Logo logo;

@@ -65,6 +65,9 @@ Workload MakeLogoLedger(int nPages, const Logo& logo);
 // mixed Japanese and ASCII text (10 to 30 characters). With bObjects the
 // circles are left out and every record is one the objects make.
 Workload MakeLedger(int nPages, bool bObjects);
+// nDocuments one-page documents, each a page of the ledger (the pages of
+// MakeLedger(nDocuments), one each): invoices as a batch writes them.
+std::vector<Workload> MakeInvoices(int nDocuments);
 // One A4 page with nRecords drawing records in the ledger's mix.
 Workload MakeDensePage(int nRecords);
 // N A4 pages of 100 strings each, alternately horizontal and vertical.

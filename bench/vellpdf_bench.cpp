@@ -59,8 +59,9 @@ const char* const kUsage = "usage: vellpdf_bench [--quick] [--reps N] [--only TE
                            "  --keep     keep the PDF files\n"
                            "  --run      one write in this process, for profilers: WORKLOAD is\n"
                            "             ledger:N, logo:N (the ledger with a PNG logo on every page),\n"
-                           "             dense:N, text:N, object:N or embed:N (the ledger,\n"
-                           "             with embedded fonts too); VARIANT is baseline,\n"
+                           "             dense:N, text:N, object:N, embed:N (the ledger,\n"
+                           "             with embedded fonts too) or invoices:N (N one-page\n"
+                           "             documents, one after the other); VARIANT is baseline,\n"
                            "             tables, writer, object, compress, aes-256 or embedded\n";
 
 // kTables: the baseline's libharu calls, its fonts measuring text through
@@ -70,7 +71,9 @@ const char* const kUsage = "usage: vellpdf_bench [--quick] [--reps N] [--only TE
 // options, through the same writer (their output differs from the
 // baseline's by design).
 // embedded: the tools interface with embedded fonts (the IPA fonts that
-// fontconfig finds), over the same lines.
+// fontconfig finds), over the same lines. An invoices:N workload writes N
+// one-page documents one after the other in the same process, as a batch
+// does: what the fonts cost a process that writes many documents.
 enum Variant { kBaseline, kTables, kWriter, kObject, kPlain, kCompress, kAes256, kEmbedded };
 const char* const kVariantNames[] = {"baseline", "tables",   "writer",  "object",
                                      "plain",    "compress", "aes-256", "embedded"};
@@ -84,6 +87,10 @@ struct Prepared {
     CStringArray plainLines;  // logo workloads: the lines without the logo
     std::unique_ptr<bench::Baseline> pBaseline;
     CLPVell<CVellPDFDocument1> doc;
+    // invoices: the documents written after the first, to the same file.
+    std::vector<CStringArray> moreLines;
+    std::vector<std::unique_ptr<bench::Baseline>> moreBaselines;
+    std::size_t nMoreLines = 0;
 };
 
 // strDir: where a workload's image files are written.
@@ -98,7 +105,17 @@ std::unique_ptr<Prepared> Prepare(const std::string& strWorkload, const std::str
     p->strWorkload = strWorkload;
     if (strKind == "ledger" || strKind == "embed")
         p->workload = bench::MakeLedger(n, false);
-    else if (strKind == "object")
+    else if (strKind == "invoices" && n > 0) {
+        std::vector<bench::Workload> documents = bench::MakeInvoices(n);
+        for (std::size_t i = 1; i < documents.size(); ++i) {
+            p->moreLines.emplace_back();
+            bench::ToLines(documents[i], p->moreLines.back());
+            p->moreBaselines.push_back(std::make_unique<bench::Baseline>(documents[i]));
+            p->nMoreLines += bench::LineCount(documents[i]);
+        }
+        p->workload = std::move(documents[0]);
+        p->workload.strName = std::to_string(n) + " invoices";
+    } else if (strKind == "object")
         p->workload = bench::MakeLedger(n, true);
     else if (strKind == "dense")
         p->workload = bench::MakeDensePage(n);
@@ -128,19 +145,22 @@ std::vector<Variant> VariantsOf(const Prepared& p)
         return {kBaseline, kTables, kWriter, kCompress, kAes256, kEmbedded};
     if (p.strWorkload.compare(0, 6, "embed:") == 0)
         return {kBaseline, kTables, kWriter, kEmbedded};
+    if (p.strWorkload.compare(0, 9, "invoices:") == 0)
+        return {kBaseline, kWriter, kEmbedded};
     return {kBaseline, kTables, kWriter};
 }
 
-// The write itself: the only part that is timed.
-bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, CVellPDFFileWriter1* pWriter)
+// One document's write.
+bool RunWrite(const Prepared& p, const bench::Baseline& baseline, const CStringArray& lines, Variant nVariant,
+              const std::string& strPath, CVellPDFFileWriter1* pWriter)
 {
     switch (nVariant) {
     case kBaseline:
-        return p.pBaseline->Write(strPath);
+        return baseline.Write(strPath);
     case kTables:
-        return p.pBaseline->Write(strPath, true);
+        return baseline.Write(strPath, true);
     case kWriter:
-        return pWriter->Write(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()) ==
+        return pWriter->Write(0, CString(strPath.c_str()), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()) ==
                1;
     case kObject:
         return p.doc->Write(strPath.c_str()) == 1;
@@ -150,13 +170,13 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
         options.bCompress = nVariant == kCompress;
         options.nEncryption = VELLPDF_TOOLS_AES_256;
         bool bAes = nVariant == kAes256;
-        return VellPDFToolsWriteEx(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT,
-                                   bAes ? "owner" : "", bAes ? "user" : "", nullptr, &options, nullptr) == 1;
+        return VellPDFToolsWriteEx(0, CString(strPath.c_str()), lines, VELLPDF_PERMISSION_DEFAULT, bAes ? "owner" : "",
+                                   bAes ? "user" : "", nullptr, &options, nullptr) == 1;
     }
     case kEmbedded: {
         VellPDFToolsOptions options;
         options.bEmbedFonts = 1;
-        return VellPDFToolsWriteEx(0, CString(strPath.c_str()), p.lines, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
+        return VellPDFToolsWriteEx(0, CString(strPath.c_str()), lines, VELLPDF_PERMISSION_DEFAULT, "", "", nullptr,
                                    &options, nullptr) == 1;
     }
     case kPlain:
@@ -164,6 +184,16 @@ bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, C
                               CString()) == 1;
     }
     return false;
+}
+
+// The write itself, the only part that is timed: the workload's document,
+// then those of an invoices workload, each to the same file.
+bool RunWrite(const Prepared& p, Variant nVariant, const std::string& strPath, CVellPDFFileWriter1* pWriter)
+{
+    bool bOk = RunWrite(p, *p.pBaseline, p.lines, nVariant, strPath, pWriter);
+    for (std::size_t i = 0; bOk && i < p.moreLines.size(); ++i)
+        bOk = RunWrite(p, *p.moreBaselines[i], p.moreLines[i], nVariant, strPath, pWriter);
+    return bOk;
 }
 
 long ReadStatusKB(const char* pszKey)
@@ -287,7 +317,7 @@ Row Measure(const Prepared& p, int nReps, const std::string& strDir, bool bKeep)
     Row row;
     row.strName = p.workload.strName;
     row.strWorkload = p.strWorkload;
-    row.nLines = bench::LineCount(p.workload);
+    row.nLines = bench::LineCount(p.workload) + p.nMoreLines;
     std::vector<Variant> variants = VariantsOf(p);
     std::map<Variant, std::string> firstPaths;
     std::string strStem = strDir + "/" + p.strWorkload;
@@ -468,14 +498,15 @@ void PrintTargets(const std::vector<Row>& rows, const std::map<Variant, std::pai
         if (embedded != row.results.end() && embedded->second.nFileBytes > 0) {
             const double f = PairedRatio(embedded->second.times, writer.times);
             const double fGrowthKB = static_cast<double>(embedded->second.nFileBytes - writer.nFileBytes) / 1024.0;
-            // The time target is the long ledger's; a page alone mostly
-            // measures finding and reading the fonts.
-            if (row.strWorkload.compare(0, 7, "ledger:") == 0)
+            // The time targets are the long ledger's and that of many
+            // invoices in one process; a page alone mostly measures finding
+            // and reading the fonts.
+            if (row.strWorkload.compare(0, 7, "ledger:") == 0 || row.strWorkload.compare(0, 9, "invoices:") == 0)
                 std::printf("  %-24s embedded fonts write <= 1.5 x without: %.3f %s\n", row.strName.c_str(), f,
                             f <= 1.5 ? "met" : "NOT met");
             else
                 std::printf("  %-24s embedded fonts write: %.3f x without\n", row.strName.c_str(), f);
-            if (row.strWorkload == "embed:1")
+            if (row.strWorkload == "embed:1" || row.strWorkload.compare(0, 9, "invoices:") == 0)
                 std::printf("  %-24s embedded fonts grow one page by <= 150 KB: %.1f KB %s\n", row.strName.c_str(),
                             fGrowthKB, fGrowthKB <= 150 ? "met" : "NOT met");
             else
@@ -828,8 +859,8 @@ int RunOne(const std::string& strWorkload, const std::string& strVariant, std::s
     std::string strPath = strDir + "/run.pdf";
     Sample s = MeasureHere(*p, nVariant, strPath);
     std::printf("%s %s: %zu lines, %.1f ms (user %.1f, system %.1f; %ld page faults), peak +%.1f MB%s\n",
-                p->workload.strName.c_str(), strVariant.c_str(), bench::LineCount(p->workload), s.fSeconds * 1e3,
-                s.fUserSeconds * 1e3, s.fSystemSeconds * 1e3, s.nMinorFaults,
+                p->workload.strName.c_str(), strVariant.c_str(), bench::LineCount(p->workload) + p->nMoreLines,
+                s.fSeconds * 1e3, s.fUserSeconds * 1e3, s.fSystemSeconds * 1e3, s.nMinorFaults,
                 static_cast<double>(s.nPeakKB - s.nRssBeforeKB) / 1024.0, s.bOk ? "" : ", FAILED");
     if (bOwnDir) {
         std::remove(strPath.c_str());
@@ -874,12 +905,12 @@ int Main(int argc, char** argv)
 
     std::vector<std::string> workloads;
     if (bQuick)
-        workloads = {"ledger:200", "embed:1",     "logo:1",       "logo:200", "dense:112",
-                     "dense:1000", "dense:10000", "dense:100000", "text:20",  "object:200"};
+        workloads = {"ledger:200", "embed:1",     "invoices:150", "logo:1",  "logo:200",  "dense:112",
+                     "dense:1000", "dense:10000", "dense:100000", "text:20", "object:200"};
     else
-        workloads = {"ledger:200", "ledger:2000", "embed:1",     "logo:1",       "logo:2000",
-                     "dense:112",  "dense:1000",  "dense:10000", "dense:100000", "dense:1000000",
-                     "text:200",   "object:200",  "object:2000"};
+        workloads = {"ledger:200",    "ledger:2000", "embed:1",    "invoices:150", "logo:1",
+                     "logo:2000",     "dense:112",   "dense:1000", "dense:10000",  "dense:100000",
+                     "dense:1000000", "text:200",    "object:200", "object:2000"};
 
     bool bOwnDir = strDir.empty();
     if (bOwnDir)

@@ -751,6 +751,67 @@ TEST(EmbeddedFontsSubset, CompositeGlyphsKeepTheirComponents)
     hb_blob_destroy(blob);
 }
 
+// A font subset more than once is prepared for it at its second subset, and
+// a subset of the prepared font is the one of the font as read, byte for
+// byte and glyph for glyph; a stop asked for while the font is prepared ends
+// the subset, and the next prepares it again.
+TEST(EmbeddedFontsSubset, SubsetsOfAPreparedFontAreThoseOfTheFont)
+{
+    vtest::TempDir dir;
+    vtest::WriteFile(dir.file("composite.ttf"), CompositeFont());
+    std::string ipag, ipam;
+    unsigned index = 0;
+    CFontLocator().Find("IPAGothic", ipag, index);
+    CFontLocator().Find("IPAMincho", ipam, index);
+    struct Characters {
+        std::vector<uint32_t> characters;
+        bool vertical;
+    };
+    std::vector<uint32_t> many;
+    for (uint32_t c = 0x20; c < 0x7F; ++c)
+        many.push_back(c);
+    for (uint32_t c = 0x3041; c < 0x3097; ++c)
+        many.push_back(c);
+    for (uint32_t c : {0x65E5u, 0x672Cu, 0x8ACBu, 0x6C42u, 0x66F8u, 0x5186u, 0xFF11u, 0x00A5u})
+        many.push_back(c);
+    const Characters kSets[] = {
+        {{}, false},
+        {{0x3042}, false},
+        {many, false},
+        {{0x3001, 0x3002, 0xFF08, 0xFF09, 0x30FC, 0x3041, 0x65E5}, true},
+    };
+    auto Glyphs = [](const CTrueTypeFont& font, const Characters& set) {
+        std::vector<unsigned> glyphs;
+        for (uint32_t c : set.characters)
+            glyphs.push_back(set.vertical ? font.VerticalGlyph(c) : font.NominalGlyph(c));
+        return glyphs;
+    };
+    for (const std::string& path : {dir.file("composite.ttf"), ipag, ipam}) {
+        SCOPED_TRACE(path);
+        CTrueTypeFont prepared(path.c_str(), 0);
+        std::vector<unsigned char> file;
+        std::unordered_map<unsigned, unsigned> newGlyphs;
+        ASSERT_TRUE(prepared.Subset({0}, file, newGlyphs));
+        EXPECT_FALSE(prepared.IsPrepared());
+        // Stopped at the first table read while the font is prepared.
+        int asked = 0;
+        EXPECT_FALSE(prepared.Subset({0}, file, newGlyphs, [&asked] { return ++asked == 2; }));
+        EXPECT_FALSE(prepared.IsPrepared());
+        for (const Characters& set : kSets) {
+            SCOPED_TRACE(set.characters.size());
+            CTrueTypeFont fresh(path.c_str(), 0);
+            std::vector<unsigned char> freshFile, preparedFile;
+            std::unordered_map<unsigned, unsigned> freshGlyphs, preparedGlyphs;
+            ASSERT_TRUE(fresh.Subset(Glyphs(fresh, set), freshFile, freshGlyphs));
+            EXPECT_FALSE(fresh.IsPrepared());
+            ASSERT_TRUE(prepared.Subset(Glyphs(prepared, set), preparedFile, preparedGlyphs));
+            EXPECT_TRUE(prepared.IsPrepared());
+            EXPECT_TRUE(preparedFile == freshFile) << preparedFile.size() << " bytes, not " << freshFile.size();
+            EXPECT_EQ(preparedGlyphs, freshGlyphs);
+        }
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VTEST_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)

@@ -10,6 +10,8 @@
 #include <vellpdf/VellPDFTools.h>
 
 #include "TestUtil.h"
+#include "fonts/CFontLocator.h"
+#include "fonts/CFontStore.h"
 
 namespace {
 
@@ -91,8 +93,8 @@ TEST(Threads, ConcurrentWritesMatchSequentialOnes)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
-// With embedded fonts each write reads, subsets and embeds fonts of its own
-// (a fontconfig configuration, iconv and HarfBuzz objects per write).
+// With embedded fonts the writes share the process's fonts (CFontStore) and
+// subset and embed them each for itself.
 TEST(Threads, ConcurrentEmbeddedWritesMatchSequentialOnes)
 {
     const int kEmbeddingThreads = 4;
@@ -124,6 +126,58 @@ TEST(Threads, ConcurrentEmbeddedWritesMatchSequentialOnes)
         th.join();
     for (int t = 0; t < kEmbeddingThreads; ++t)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+// Writes that need fonts no write has read yet, all at once: each font file
+// is read once, prepared for subsets once, and every write makes the PDF of
+// a write on its own.
+TEST(Threads, ConcurrentFirstUsesOfTheFontsReadEachFileOnce)
+{
+    const int kEmbeddingThreads = 8;
+    vtest::TempDir dir;
+    // Files of their own, that no other write of the process has read.
+    const std::string gothic = dir.file("gothic.ttf"), mincho = dir.file("mincho.ttf");
+    for (const auto& [family, copy] : {std::make_pair("IPAGothic", gothic), std::make_pair("IPAMincho", mincho)}) {
+        std::string file;
+        unsigned index = 0;
+        CFontLocator().Find(family, file, index);
+        vtest::WriteFile(copy, vtest::ReadFile(file));
+    }
+    VellPDFToolsOptions options;
+    options.bEmbedFonts = 1;
+    options.pszGothicFontFile = gothic.c_str();
+    options.pszMinchoFontFile = mincho.c_str();
+    auto Write = [&](int d, const std::string& path) {
+        return VellPDFToolsWriteEx(1, path.c_str(), vtest::Lines(DocumentLines(d)), VELLPDF_PERMISSION_DEFAULT, "", "",
+                                   nullptr, &options, nullptr) == 1;
+    };
+    const uint64_t before = CFontStore::GetCounts().nFontsRead;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kEmbeddingThreads, 0);
+    for (int t = 0; t < kEmbeddingThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int d = 0; d < 3; ++d) {
+                if (!Write((d + t) % 2, dir.file("t" + std::to_string(t) + "-" + std::to_string(d) + ".pdf")))
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(CFontStore::GetCounts().nFontsRead, before + 2);
+    std::vector<std::string> expected;
+    for (int d = 0; d < 2; ++d) {
+        const std::string path = dir.file("seq-" + std::to_string(d) + ".pdf");
+        ASSERT_TRUE(Write(d, path));
+        expected.push_back(vtest::ReadFile(path));
+    }
+    for (int t = 0; t < kEmbeddingThreads; ++t) {
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+        for (int d = 0; d < 3; ++d)
+            EXPECT_EQ(vtest::ReadFile(dir.file("t" + std::to_string(t) + "-" + std::to_string(d) + ".pdf")),
+                      expected[(d + t) % 2])
+                << "thread " << t << ", document " << d;
+    }
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ struct VellPDFToolsOptions {
     // file cannot be opened, "EVP020" otherwise, with szReason ("font file
     // cannot be opened: ...", "font not installed: IPAGothic ...", "not a
     // TrueType font: ..."). 0 names libharu's fonts without embedding them.
+    // The fonts and the fontconfig configuration are kept for the process
+    // and read anew when their files change (see README, Embedded fonts).
     int bEmbedFonts = 0;
     const char* pszGothicFontFile = nullptr;
     const char* pszMinchoFontFile = nullptr;

@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "fonts/FileStamp.h"
 #include "fonts/FontFault.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileOpen.h"
@@ -37,7 +40,7 @@ const std::size_t kMaxFileBytes = std::size_t(1) << 20;
 // finds wrong beyond that (an element it does not know) it still prints.
 class CConfigCheck {
 public:
-    explicit CConfigCheck(FcConfig* pConfig) : m_pConfig(pConfig) {}
+    explicit CConfigCheck(FcConfig* pConfig, CFontLocator::Sources& sources) : m_pConfig(pConfig), m_sources(sources) {}
 
     // Checks the file or folder of a name as an include gives it (nullptr:
     // the configuration itself, FONTCONFIG_FILE or fonts.conf). False, with
@@ -61,6 +64,8 @@ private:
     static void Text(void* pUserData, const XML_Char* pText, int nLength);
 
     FcConfig* m_pConfig;
+    // Every file and folder read, and every include not found.
+    CFontLocator::Sources& m_sources;
     std::string m_strReason;
     std::set<std::string> m_seen;
     int m_nFiles = 0;
@@ -124,8 +129,10 @@ bool CConfigCheck::Check(const char* pszName, bool bRequired, int nDepth)
     // in its configuration folders.
     FcChar8* pszFound = FcConfigGetFilename(m_pConfig, reinterpret_cast<const FcChar8*>(pszName));
     if (!pszFound) {
-        if (!bRequired)
+        if (!bRequired) {
+            m_sources.missing.emplace_back(pszName);
             return true;
+        }
         const char* pszFile = pszName ? pszName : std::getenv("FONTCONFIG_FILE");
         return Fail(pszFile ? pszFile : "fonts.conf", "No such file or directory");
     }
@@ -136,7 +143,9 @@ bool CConfigCheck::Check(const char* pszName, bool bRequired, int nDepth)
     ++m_nFiles;
 
     struct stat st {};
-    if (::stat(strFound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    const bool bStat = ::stat(strFound.c_str(), &st) == 0;
+    m_sources.files.emplace_back(strFound, bStat ? FileStamp::Of(st) : FileStamp());
+    if (!bStat || !S_ISDIR(st.st_mode))
         return CheckFile(strFound, nDepth);
     DIR* pDir = ::opendir(strFound.c_str());
     if (!pDir)
@@ -206,16 +215,43 @@ bool CConfigCheck::CheckFile(const std::string& strFile, int nDepth)
     return true;
 }
 
+// The environment that tells fontconfig and the check where the
+// configuration, the user's folders and the caches are.
+const char* const kEnvironment[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                                    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME"};
+
+std::vector<std::string> ReadEnvironment()
+{
+    std::vector<std::string> values;
+    for (const char* pszName : kEnvironment) {
+        const char* pszValue = std::getenv(pszName);
+        // A variable that is not set differs from one set empty.
+        values.push_back(pszValue ? std::string(1, '=') + pszValue : std::string());
+    }
+    return values;
+}
+
+// The realtime clock as the kernel stamps files with it, in nanoseconds.
+int64_t CoarseNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // The system's configuration (FONTCONFIG_FILE, or fonts.conf) and its fonts
 // in a configuration of our own, checked first so that fontconfig has
-// nothing to complain of on stderr. Throws a CFontException pointer
-// (NotFound) when the configuration cannot be loaded.
-FcConfig* LoadConfig()
+// nothing to complain of on stderr; sources gets what it was made of.
+// Throws a CFontException pointer (NotFound) when the configuration cannot
+// be loaded.
+FcConfig* LoadConfig(CFontLocator::Sources& sources)
 {
     FcConfig* pConfig = FcConfigCreate();
     if (!pConfig)
         throw new CMemoryException();
-    CConfigCheck check(pConfig);
+    sources.environment = ReadEnvironment();
+    sources.nLoadedAt = CoarseNow();
+    CConfigCheck check(pConfig, sources);
     std::string strReason;
     if (!check.Check(nullptr, true, 0))
         strReason = check.GetReason();
@@ -227,12 +263,52 @@ FcConfig* LoadConfig()
         FcConfigDestroy(pConfig);
         throw new CFontException(FontFault::NotFound, strReason.substr(0, 191).c_str());
     }
+    // What fontconfig itself read and listed: the files it parsed, the font
+    // folders named and those found under them (a font added or removed
+    // changes its folder). These are looked at after fontconfig read them.
+    std::set<std::string> known;
+    for (const auto& entry : sources.files)
+        known.insert(entry.first);
+    for (FcStrList* pList :
+         {FcConfigGetConfigFiles(pConfig), FcConfigGetConfigDirs(pConfig), FcConfigGetFontDirs(pConfig)}) {
+        while (const FcChar8* pszPath = pList ? FcStrListNext(pList) : nullptr) {
+            const char* psz = reinterpret_cast<const char*>(pszPath);
+            if (known.insert(psz).second)
+                sources.listed.emplace_back(psz, FileStamp::OfPath(psz));
+        }
+        FcStrListDone(pList);
+    }
+    sources.nListedAt = CoarseNow();
     return pConfig;
 }
 
 }  // namespace
 
-CFontLocator::CFontLocator() : m_pConfig(LoadConfig()) {}
+CFontLocator::CFontLocator() : m_pConfig(LoadConfig(m_sources)) {}
+
+bool CFontLocator::IsUpToDate() const
+{
+    if (ReadEnvironment() != m_sources.environment)
+        return false;
+    for (const auto& [strPath, stamp] : m_sources.files) {
+        if (FileStamp::OfPath(strPath.c_str()) != stamp)
+            return false;
+    }
+    for (const auto& [strPath, stamp] : m_sources.listed) {
+        // Looked at after fontconfig read it: one that changed while the
+        // configuration was loaded may have changed after that.
+        const bool bChangedWhileLoaded = stamp.nChanged >= m_sources.nLoadedAt && stamp.nChanged <= m_sources.nListedAt;
+        if (bChangedWhileLoaded || FileStamp::OfPath(strPath.c_str()) != stamp)
+            return false;
+    }
+    for (const std::string& strName : m_sources.missing) {
+        FcChar8* pszFound = FcConfigGetFilename(m_pConfig, reinterpret_cast<const FcChar8*>(strName.c_str()));
+        FcStrFree(pszFound);
+        if (pszFound)
+            return false;
+    }
+    return true;
+}
 
 CFontLocator::~CFontLocator()
 {

@@ -136,6 +136,18 @@ bool IsEmbeddedTable(uint32_t nTag)
     return std::find(std::begin(kTags), std::end(kTags), nTag) != std::end(kTags);
 }
 
+// Japanese, as HarfBuzz names languages. HarfBuzz keeps the languages
+// asked for in a list of the process: both this one and English (in which
+// the name table is read) are put in it once, before any font is read.
+hb_language_t Japanese()
+{
+    static const hb_language_t language = [] {
+        hb_language_from_string("en", -1);
+        return hb_language_from_string("ja", -1);
+    }();
+    return language;
+}
+
 int ReadInt16(const char* p)
 {
     return static_cast<int16_t>(
@@ -146,6 +158,7 @@ int ReadInt16(const char* p)
 
 CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(pszPath ? pszPath : "")
 {
+    Japanese();
     struct stat st {};
     {
         CFileDescriptor fd;
@@ -156,6 +169,8 @@ CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(p
         if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
             ThrowFault(FontFault::NotFont, "not a font file (empty or over 256 MiB)", m_strPath);
         m_pFile = HoldFile(fd.Get(), st, m_strPath);
+        hb_blob_make_immutable(m_pFile);
+        m_stamp = FileStamp::Of(st);
     }
     // The destructor does not run for a constructor that throws.
     try {
@@ -164,11 +179,19 @@ CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(p
         CheckGlyphLocations();
         CheckCharacterMaps();
         m_pFace = hb_face_create_for_tables(&CTrueTypeFont::LayoutTable, this, nullptr);
+        hb_face_make_immutable(m_pFace);
         m_pFont = hb_font_create(m_pFace);
+        hb_font_make_immutable(m_pFont);
         hb_codepoint_t glyph = 0;
         if (hb_face_get_glyph_count(m_pFace) == 0 || (!hb_font_get_nominal_glyph(m_pFont, 0x3042, &glyph) &&
                                                       !hb_font_get_nominal_glyph(m_pFont, 0x65E5, &glyph)))
             ThrowFault(FontFault::Unsupported, "font has no Japanese characters", m_strPath);
+        // What HarfBuzz reads of the font only once (the names, the metrics,
+        // the vertical substitutions and the plan of shaping with them),
+        // read now by the thread that reads the font.
+        m_strPostScriptName = ReadPostScriptName();
+        m_metrics = ReadMetrics();
+        VerticalGlyph(0x3001);
     } catch (...) {
         hb_font_destroy(m_pFont);
         hb_face_destroy(m_pFace);
@@ -179,6 +202,7 @@ CTrueTypeFont::CTrueTypeFont(const char* pszPath, unsigned nIndex) : m_strPath(p
 
 CTrueTypeFont::~CTrueTypeFont()
 {
+    hb_face_destroy(m_pPrepared);
     hb_font_destroy(m_pFont);
     hb_face_destroy(m_pFace);
     hb_blob_destroy(m_pFile);
@@ -346,9 +370,11 @@ unsigned CTrueTypeFont::VerticalGlyph(uint32_t nCodePoint) const
     hb_buffer_t* pBuffer = hb_buffer_create();
     const hb_codepoint_t cp = nCodePoint;
     hb_buffer_add_codepoints(pBuffer, &cp, 1, 0, 1);
+    // The language first: guessed, it would be the locale's, which HarfBuzz
+    // does not read safely from many threads at once.
+    hb_buffer_set_language(pBuffer, Japanese());
     hb_buffer_guess_segment_properties(pBuffer);
     hb_buffer_set_direction(pBuffer, HB_DIRECTION_TTB);
-    hb_buffer_set_language(pBuffer, hb_language_from_string("ja", -1));
     hb_shape(m_pFont, pBuffer, nullptr, 0);
     unsigned nGlyphs = 0;
     const hb_glyph_info_t* pInfos = hb_buffer_get_glyph_infos(pBuffer, &nGlyphs);
@@ -357,7 +383,7 @@ unsigned CTrueTypeFont::VerticalGlyph(uint32_t nCodePoint) const
     return nGlyph;
 }
 
-std::string CTrueTypeFont::PostScriptName() const
+std::string CTrueTypeFont::ReadPostScriptName() const
 {
     char szName[64] = "";
     unsigned nLength = sizeof szName;
@@ -371,7 +397,7 @@ std::string CTrueTypeFont::PostScriptName() const
     return strName.empty() ? "Embedded" : strName;
 }
 
-CTrueTypeFont::Metrics CTrueTypeFont::GetMetrics() const
+CTrueTypeFont::Metrics CTrueTypeFont::ReadMetrics() const
 {
     Metrics metrics;
     const double fUnits = static_cast<double>(hb_face_get_upem(m_pFace));
@@ -395,17 +421,82 @@ CTrueTypeFont::Metrics CTrueTypeFont::GetMetrics() const
     return metrics;
 }
 
+namespace {
+
+// HarfBuzz's objects, destroyed on every path (a bad_alloc included).
+struct Destroy {
+    void operator()(hb_subset_input_t* p) const { hb_subset_input_destroy(p); }
+    void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
+    void operator()(hb_face_t* p) const { hb_face_destroy(p); }
+    void operator()(hb_blob_t* p) const { hb_blob_destroy(p); }
+};
+
+// The font as the subsetter sees it: the file's tables that an embedded
+// font keeps. Glyphs are reached by number through the CIDToGIDMap, never by
+// character or by layout: no layout tables (whose closure would add glyphs),
+// no vertical metrics (the PDF carries its own); cmap only for the ranges
+// of OS/2. With a stop function, each table asked for is a time to ask
+// whether to stop; once stopped, every table is empty.
+struct SubsetSource {
+    const CTrueTypeFont* pFont;
+    const std::function<bool()>* pShouldStop;
+    bool bStopped;
+};
+
+}  // namespace
+
+hb_blob_t* CTrueTypeFont::SourceTable(hb_face_t*, uint32_t nTag, void* pUserData)
+{
+    auto* pSource = static_cast<SubsetSource*>(pUserData);
+    if (!pSource->bStopped && pSource->pShouldStop && *pSource->pShouldStop)
+        pSource->bStopped = (*pSource->pShouldStop)();
+    if (pSource->bStopped || (!IsEmbeddedTable(nTag) && nTag != HB_TAG('c', 'm', 'a', 'p')))
+        return hb_blob_get_empty();
+    return pSource->pFont->ReadTable(nTag);
+}
+
+hb_face_t* CTrueTypeFont::PreparedFace(const std::function<bool()>& shouldStop, bool& bStopped) const
+{
+    std::lock_guard<std::mutex> lock(m_prepareMutex);
+    if (m_pPrepared)
+        return hb_face_reference(m_pPrepared);
+    if (m_bCannotPrepare || ++m_nSubsets < 2)
+        return nullptr;
+    // All glyphs, all characters and every table of the source, with what
+    // the subsetter would work out each time (the map of characters to
+    // glyphs and back) kept with the face. Its glyphs keep their numbers, so
+    // that a subset of it is the one of the font.
+    SubsetSource source{this, &shouldStop, false};
+    hb_face_t* pSource = hb_face_create_for_tables(&CTrueTypeFont::SourceTable, &source, nullptr);
+    hb_face_t* pPrepared = hb_subset_preprocess(pSource);
+    // HarfBuzz answers the source itself when it cannot.
+    if (pPrepared == pSource)
+        pPrepared = nullptr;
+    hb_face_destroy(pSource);
+    if (source.bStopped) {
+        // Made of empty tables: the next subset prepares it again.
+        hb_face_destroy(pPrepared);
+        --m_nSubsets;
+        bStopped = true;
+        return nullptr;
+    }
+    if (!pPrepared || hb_face_get_glyph_count(pPrepared) != hb_face_get_glyph_count(m_pFace)) {
+        hb_face_destroy(pPrepared);
+        m_bCannotPrepare = true;
+        return nullptr;
+    }
+    hb_face_make_immutable(pPrepared);
+    m_pPrepared = pPrepared;
+    return hb_face_reference(m_pPrepared);
+}
+
 bool CTrueTypeFont::Subset(const std::vector<unsigned>& glyphs, std::vector<unsigned char>& fontFile,
                            std::unordered_map<unsigned, unsigned>& newGlyphs,
                            const std::function<bool()>& shouldStop) const
 {
-    // HarfBuzz's objects, destroyed on every path (a bad_alloc included).
-    struct Destroy {
-        void operator()(hb_subset_input_t* p) const { hb_subset_input_destroy(p); }
-        void operator()(hb_subset_plan_t* p) const { hb_subset_plan_destroy(p); }
-        void operator()(hb_face_t* p) const { hb_face_destroy(p); }
-        void operator()(hb_blob_t* p) const { hb_blob_destroy(p); }
-    };
+    auto ShouldStop = [&shouldStop] { return shouldStop && shouldStop(); };
+    if (ShouldStop())
+        return false;
     std::unique_ptr<hb_subset_input_t, Destroy> pInput(hb_subset_input_create_or_fail());
     if (!pInput)
         throw new CMemoryException();
@@ -416,31 +507,19 @@ bool CTrueTypeFont::Subset(const std::vector<unsigned>& glyphs, std::vector<unsi
     // subset's OS/2; cmap itself is left out.
     hb_set_add(hb_subset_input_set(pInput.get(), HB_SUBSET_SETS_DROP_TABLE_TAG), HB_TAG('c', 'm', 'a', 'p'));
 
-    // The font as the subsetter sees it: the file's tables that an embedded
-    // font keeps. Glyphs are reached by number through the CIDToGIDMap, never
-    // by character or by layout: no cmap, no layout tables (whose closure
-    // would add glyphs), no vertical metrics (the PDF carries its own). Each
-    // table asked for is a time to ask whether to stop; once stopped, every
-    // table is empty.
-    struct SubsetSource {
-        const CTrueTypeFont* pFont;
-        const std::function<bool()>* pShouldStop;
-        bool bStopped;
-    };
-    SubsetSource source{this, &shouldStop, false};
-    auto SourceTable = [](hb_face_t*, hb_tag_t nTag, void* pUserData) -> hb_blob_t* {
-        auto* pSource = static_cast<SubsetSource*>(pUserData);
-        if (!pSource->bStopped && *pSource->pShouldStop)
-            pSource->bStopped = (*pSource->pShouldStop)();
-        if (pSource->bStopped || (!IsEmbeddedTable(nTag) && nTag != HB_TAG('c', 'm', 'a', 'p')))
-            return hb_blob_get_empty();
-        return pSource->pFont->ReadTable(nTag);
-    };
-    std::unique_ptr<hb_face_t, Destroy> pSource(hb_face_create_for_tables(SourceTable, &source, nullptr));
-    std::unique_ptr<hb_subset_plan_t, Destroy> pPlan(hb_subset_plan_create_or_fail(pSource.get(), pInput.get()));
-    std::unique_ptr<hb_face_t, Destroy> pSubset(pPlan ? hb_subset_plan_execute_or_fail(pPlan.get()) : nullptr);
-    if (source.bStopped)
+    // The prepared face once the font is subset again, otherwise the
+    // font's tables as they are.
+    bool bStopped = false;
+    std::unique_ptr<hb_face_t, Destroy> pSource(PreparedFace(shouldStop, bStopped));
+    if (bStopped)
         return false;
+    SubsetSource source{this, nullptr, false};
+    if (!pSource)
+        pSource.reset(hb_face_create_for_tables(&CTrueTypeFont::SourceTable, &source, nullptr));
+    std::unique_ptr<hb_subset_plan_t, Destroy> pPlan(hb_subset_plan_create_or_fail(pSource.get(), pInput.get()));
+    if (ShouldStop())
+        return false;
+    std::unique_ptr<hb_face_t, Destroy> pSubset(pPlan ? hb_subset_plan_execute_or_fail(pPlan.get()) : nullptr);
     if (!pSubset)
         ThrowFault(FontFault::Unsupported, "font cannot be subset", m_strPath);
     std::unique_ptr<hb_blob_t, Destroy> pBlob(hb_face_reference_blob(pSubset.get()));

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "fonts/CCp932Unicode.h"
-#include "fonts/CFontLocator.h"
+#include "fonts/CFontStore.h"
 #include "fonts/CTrueTypeFont.h"
 #include "fonts/FontFault.h"
 #include "hpdf/HPdfEmbeddedFonts.h"
@@ -17,20 +17,6 @@
 #include "render/StringFonts.h"
 
 namespace {
-
-// The font of a face: the file named, or the family's file.
-std::unique_ptr<CTrueTypeFont> LoadFont(const std::string& strFile, const char* pszFamily,
-                                        std::unique_ptr<CFontLocator>& pLocator)
-{
-    if (!strFile.empty())
-        return std::make_unique<CTrueTypeFont>(strFile.c_str(), 0u);
-    if (!pLocator)
-        pLocator = std::make_unique<CFontLocator>();
-    std::string strFound;
-    unsigned nIndex = 0;
-    pLocator->Find(pszFamily, strFound, nIndex);
-    return std::make_unique<CTrueTypeFont>(strFound.c_str(), nIndex);
-}
 
 // Six capital letters from the face and its glyphs, so that the same text in
 // the same font gets the same tag (and the same PDF) every time.
@@ -109,9 +95,12 @@ CFontEmbedder::CFontEmbedder(const std::string& strGothicFile, const std::string
 {
     if (!HPdfEmbeddedFonts::IsSupported())
         throw new CFontException(FontFault::Unsupported, "embedding fonts needs libharu 2.3.0");
-    std::unique_ptr<CFontLocator> pLocator;
-    m_pGothic = LoadFont(strGothicFile, kGothicFamily, pLocator);
-    m_pMincho = LoadFont(strMinchoFile, kMinchoFamily, pLocator);
+    // The process's fonts (CFontStore): read by the first write that needs
+    // them, and again when their files change.
+    const std::vector<CFontStore::Font> fonts =
+        CFontStore::Open({{strGothicFile, kGothicFamily}, {strMinchoFile, kMinchoFamily}});
+    m_pGothic = fonts[0];
+    m_pMincho = fonts[1];
 }
 
 CFontEmbedder::~CFontEmbedder() = default;

@@ -1,10 +1,11 @@
 // CFontEmbedder: embeds subsets of TrueType fonts for the Gothic and the
 // Mincho face of one write.
 //
-// Made before anything is written, it opens both font files (named, or
+// Made before anything is written, it gets both fonts (named files, or
 // found through fontconfig: IPAGothic and IPAMincho, the fixed-pitch IPA
-// fonts) and reads their table directories and character maps, so that a
-// missing or unusable font fails the write at once. While
+// fonts) from the process's store (CFontStore), which reads a file with its
+// table directory and character map on first use and again when it
+// changed, so that a missing or unusable font fails the write at once. While
 // the records draw, the string items tell it the text shown in each font
 // (NoteText); before saving, Finish subsets each face to the glyphs used and
 // turns libharu's fonts into embedded ones (HPdfEmbeddedFonts). Layout is
@@ -55,8 +56,8 @@ private:
     FontUse& UseOf(HPDF_Font hFont);
     void EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGothic, CWriteObserver* pObserver);
 
-    std::unique_ptr<CTrueTypeFont> m_pGothic;
-    std::unique_ptr<CTrueTypeFont> m_pMincho;
+    std::shared_ptr<const CTrueTypeFont> m_pGothic;
+    std::shared_ptr<const CTrueTypeFont> m_pMincho;
     std::vector<std::unique_ptr<FontUse>> m_uses;
     std::vector<uint16_t> m_codes;
 };
