@@ -38,7 +38,7 @@ TEST(DrawContext, ItemsOutsideTheWriterDrawTheSameAsInTheWriter)
     lines.insert(lines.end(), records.begin(), records.end());
     const std::string writerPath = dir.file("writer.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(kColor, writerPath.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(vtest::Lines(lines), writerPath.c_str(), {}, vtest::ColorOptions(kColor)), 1);
     const std::vector<PdfOp> expected = PdfFile(writerPath).content(0);
     ASSERT_FALSE(expected.empty());
 

@@ -152,7 +152,7 @@ int CVellPDFDocument1::Write(const char* pszPath)
 {
     CVellPDFDocumentLines lines(*this);
     CPDFWriter writer;
-    if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
+    if (writer.Write(lines, CString(pszPath), WriteSecurity(), WriteOptions()))
         return 1;
     lines.ReportFailure(writer.GetError());
     return 0;

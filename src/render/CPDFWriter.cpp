@@ -14,7 +14,6 @@
 #include "platform/CReasonException.h"
 #include "qpdf/QpdfEncrypt.h"
 #include "render/CFieldScanner.h"
-#include "render/CFontEmbedder.h"
 #include "render/CPdfItemBox.h"
 #include "render/CPdfItemCircle.h"
 #include "render/CPdfItemDoc.h"
@@ -22,6 +21,7 @@
 #include "render/CPdfItemLine.h"
 #include "render/CPdfItemPage.h"
 #include "render/CPdfItemString.h"
+#include "render/CPdfSession.h"
 #include "render/CWriteObserver.h"
 #include "render/FieldSpace.h"
 #include "render/RecordSchema.h"
@@ -106,10 +106,10 @@ const RecordSchema* FindSchema(const CString& strLine, RecordFault& fault)
 
 // Why one of the passwords cannot encrypt with AES-256 so that readers open
 // the PDF with it; null when both can.
-const char* Aes256PasswordFault(const CString& strOwnerPassword, const CString& strUserPassword)
+const char* Aes256PasswordFault(const WriteSecurity& security)
 {
-    const char* pszFault = QpdfAes256PasswordFault(strOwnerPassword.GetString());
-    return pszFault ? pszFault : QpdfAes256PasswordFault(strUserPassword.GetString());
+    const char* pszFault = QpdfAes256PasswordFault(security.strOwnerPassword.GetString());
+    return pszFault ? pszFault : QpdfAes256PasswordFault(security.strUserPassword.GetString());
 }
 
 // Pages one array of libharu's page tree holds.
@@ -148,32 +148,15 @@ void CPDFWriter::Drop(INT_PTR nLine, RecordFault fault)
         m_pObserver->OnLineDropped(nLine, fault);
 }
 
-void CPDFWriter::Prepare(CPdfItemDoc& doc)
-{
-    doc.SetObserver(m_pObserver);
-    doc.SetMaxImageBytes(m_nMaxImageBytes);
-    if (m_bCompress)
-        doc.SetCompression();
-    doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
-    doc.SetFontEmbedder(m_pEmbedder.get());
-    doc.SetDocumentInfo(m_info);
-}
-
-BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
-{
-    COutputFile output;
-    return output.Open(strPath.GetString()) == 0 ? TRUE : FALSE;
-}
-
-int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
-                      const CString& strOwnerPassword, const CString& strUserPassword)
+int CPDFWriter::Write(const CStringArray& lines, const CString& strPath, const WriteSecurity& security,
+                      const WriteOptions& options)
 {
     CArrayLineSource source(lines);
-    return Write(nColorMode, strPath, source, nPermission, strOwnerPassword, strUserPassword);
+    return Write(source, strPath, security, options);
 }
 
-int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines, VELLPDF_PERMISSION nPermission,
-                      const CString& strOwnerPassword, const CString& strUserPassword)
+int CPDFWriter::Write(CLineSource& lines, const CString& strPath, const WriteSecurity& security,
+                      const WriteOptions& options)
 {
     m_nError = kErrorNotFile;
     m_nErrorNo = 0;
@@ -183,11 +166,13 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     m_nLineAtWork = -1;
     m_nPages = 0;
     m_bStrictPass = false;
+    m_pOptions = &options;
+    m_pObserver = options.pObserver;
 
     // Passwords that AES-256 cannot take fail the write before anything is
     // read or opened, as libharu's refused passwords do (its error number).
-    const bool bAes256 = m_bAes256 && (!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty());
-    if (const char* pszFault = bAes256 ? Aes256PasswordFault(strOwnerPassword, strUserPassword) : nullptr) {
+    const bool bAes256 = options.bAes256 && security.HasPassword();
+    if (const char* pszFault = bAes256 ? Aes256PasswordFault(security) : nullptr) {
         m_nErrorNo = HPDF_ENCRYPT_INVALID_PASSWORD;
         std::snprintf(m_szReason, sizeof m_szReason, "%s", pszFault);
         if (m_pObserver)
@@ -195,9 +180,9 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
         return 0;
     }
 
-    std::unique_ptr<CPdfItemDoc> pDoc;
+    std::unique_ptr<CPdfSession> pSession;
     try {
-        pDoc.reset(new CPdfItemDoc());
+        pSession = std::make_unique<CPdfSession>(options);
     } catch (CException* e) {
         e->Delete();
         m_nError = kErrorOther;
@@ -211,44 +196,44 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     // written and adds its pages, the second reads each record and draws it
     // at once, so that no record is kept once drawn.
     int nResult = 0;
+    CPdfItemDoc document;
     std::vector<PageLine> pages;
     try {
         // Document information that libharu cannot hold fails the write at
         // once; then the fonts are read: one that cannot be used fails the
         // write before the output is looked at.
-        if (const char* pszFault = m_info.Fault())
+        if (const char* pszFault = options.info.Fault())
             throw new CReasonException(pszFault, 0, false);
-        m_pEmbedder.reset();
-        if (m_bEmbedFonts)
-            m_pEmbedder = std::make_unique<CFontEmbedder>(m_strGothicFile, m_strMinchoFile);
-        ReadStructure(nColorMode, lines, *pDoc, pages);
-        if (m_bStrict)
+        pSession->Prepare();
+        ReadStructure(lines, *pSession, document, pages);
+        if (options.bStrict)
             ReadStrictly(lines, pages);
-        nResult = Save(*pDoc, pages, lines, strPath, nPermission, strOwnerPassword, strUserPassword);
+        nResult = Save(*pSession, document, pages, lines, strPath, security);
     } catch (...) {
         m_bStrictPass = false;
         NoteFailure();
     }
     if (!nResult && m_pObserver) {
         INT_PTR nFailedLine = m_nLineAtWork;
-        if (nFailedLine < 0 && pDoc)
-            nFailedLine = pDoc->GetDrawingLine();
+        if (nFailedLine < 0)
+            nFailedLine = pSession->GetDrawingLine();
         m_pObserver->OnWriteFailed(nFailedLine, m_nErrorNo, m_nDetailNo);
     }
     pages.clear();
-    pDoc.reset();
-    m_pEmbedder.reset();
+    pSession.reset();
+    m_pOptions = nullptr;
+    m_pObserver = nullptr;
     return nResult;
 }
 
-void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, CPdfItemDoc& doc, std::vector<PageLine>& pages)
+void CPDFWriter::ReadStructure(CLineSource& lines, CPdfSession& session, CPdfItemDoc& document,
+                               std::vector<PageLine>& pages)
 {
     // The document written is that of the last ■Document record that
     // parses (the default one without); every ■Page line is read here, once,
     // and what was read is kept by its line for the later passes. Only the
     // pages of the document written keep their items.
     m_nDocumentLine = -1;
-    int nPageMode = 0;
     for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
         if (lines.GetKind(i) == CLineSource::Kind::Drawing)
             continue;
@@ -258,7 +243,8 @@ void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, CPdfItemDoc& 
         if (!pSchema)
             continue;
         if (pSchema->id == RecordId::Document) {
-            if (CPdfItemDoc::ReadPageMode(RecordText(strLine), nPageMode) != RecordFault::None)
+            // A record that is refused leaves the page mode read before.
+            if (!document.Parse(RecordText(strLine)))
                 continue;
             m_nDocumentLine = i;
             for (PageLine& page : pages)
@@ -274,26 +260,22 @@ void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, CPdfItemDoc& 
             }
             page.bTitleDropped = page.pPage->HasDroppedTitle();
             page.pPage->SetLineIndex(i);
-            page.pPage->SetColorMode(nColorMode);
+            page.pPage->SetColorMode(m_pOptions->nColorMode);
         }
     }
-    if (m_nDocumentLine >= 0) {
-        doc.SetPageMode(nPageMode);
-        doc.SetLineIndex(m_nDocumentLine);
-    }
-    Prepare(doc);
+    document.SetLineIndex(m_nDocumentLine);
     // libharu's page tree holds 32,767 pages in one array; a longer document
     // gets a level of nodes, set before its first page. Documents within the
     // limit keep the plain tree (and their bytes).
     const auto nPages =
         std::count_if(pages.begin(), pages.end(), [](const PageLine& page) { return page.pPage != nullptr; });
     if (nPages > kPagesInOneArray)
-        doc.SetPagesConfiguration(kPagesPerNode);
+        session.SetPagesConfiguration(kPagesPerNode);
     for (PageLine& page : pages) {
         if (!page.pPage)
             continue;
         m_nLineAtWork = page.nLine;
-        page.pPage->SetPage(doc.NewPage());
+        page.pPage->SetPage(session.NewPage());
     }
     m_nPages = static_cast<INT_PTR>(nPages);
     m_nLineAtWork = -1;
@@ -424,21 +406,21 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
         m_pObserver->OnLinesRead(nLines, nLines);
 }
 
-int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<PageLine>& pages, CLineSource& lines, const CString& strPath,
-                     VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword, const CString& strUserPassword)
+int CPDFWriter::Save(CPdfSession& session, CPdfItemDoc& document, std::vector<PageLine>& pages, CLineSource& lines,
+                     const CString& strPath, const WriteSecurity& security)
 {
     // The check opens an existing output and keeps it open and locked until
     // the save has written it.
     COutputFile output;
-    if (m_nOutputDescriptor >= 0)
-        output.OpenDescriptor(m_nOutputDescriptor);
+    if (m_pOptions->nOutputDescriptor >= 0)
+        output.OpenDescriptor(m_pOptions->nOutputDescriptor);
     else if (output.Open(strPath.GetString()) != 0) {
         m_nError = kErrorFile;
         // Nothing is drawn; the lines are still read, for what they drop.
         DrawLines(lines, 0, nullptr, pages);
         return 0;
     }
-    DrawContext& context = doc.BeginDrawing(m_nPages);
+    DrawContext& context = session.BeginDrawing(document, m_nPages);
     // The number of pages, known from the first pass, is told before any is
     // drawn: an observer may stop a write that would have none.
     if (m_pObserver) {
@@ -462,7 +444,7 @@ int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<PageLine>& pages, CLineSource
         m_nLineAtWork = nFailedLine;
         throw;
     }
-    doc.Save(output, nPermission, strOwnerPassword, strUserPassword);
+    session.Save(output, security);
     if (int nError = output.FolderSyncError()) {
         // The GNU strerror_r: returns the text, which may not be in szBuffer.
         char szBuffer[128];

@@ -46,7 +46,7 @@ void CPdfItemString::DrawHorizontal(DrawContext& context, HPdfFont font)
     ForEachRun(text, [&](bool bDouble, std::string_view run) {
         page.SetCharSpace(bDouble ? fDoubleSpace : fSingleSpace);
         if (context.pEmbedder)
-            context.pEmbedder->NoteText(font.GetHandle(), run);
+            context.pEmbedder->NoteText(font, run);
         page.ShowText(runText.Set(run));
     });
     page.EndText();

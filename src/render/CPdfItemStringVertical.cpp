@@ -84,7 +84,7 @@ void CPdfItemString::DrawVertical(DrawContext& context, HPdfFont font)
             bDoubleFont = bDouble;
         }
         if (context.pEmbedder)
-            context.pEmbedder->NoteText(bDouble ? font.GetHandle() : TurnedFont().GetHandle(), run);
+            context.pEmbedder->NoteText(bDouble ? font : TurnedFont(), run);
         if (bDouble) {
             for (std::size_t j = 0; j + 1 < nLength; j += 2) {
                 const char sz[3] = {pch[j], pch[j + 1], '\0'};
