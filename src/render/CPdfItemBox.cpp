@@ -62,7 +62,6 @@ void CPdfItemBox::Draw(DrawContext& context)
     const bool bFramed = m_nStyle != PenStyle::Null;
     if (!bFilled && !bFramed)
         return;
-    const float fHeight = context.PageHeight();
 
     SetPenWidth(context, m_nWidth);
     SetPenColor(context, m_nFrameColor);
@@ -73,7 +72,7 @@ void CPdfItemBox::Draw(DrawContext& context)
     // whichever way the second corner lies.
     float fW = std::fabs(m_fX2 - m_fX1);
     float fH = std::fabs(m_fY2 - m_fY1);
-    page.Rectangle(m_fX1, fHeight - m_fY1 - fH, fW, fH);
+    page.Rectangle(m_fX1, context.FromTop(m_fY1) - fH, fW, fH);
 
     if (bFilled && bFramed)
         page.FillStroke();

@@ -99,11 +99,10 @@ void CPdfItemCircle::Draw(DrawContext& context)
         return;
 
     HPdfPage page = context.page;
-    const float fHeight = context.PageHeight();
 
     SetPen(context, m_nColor, m_nWidth, m_nStyle);
 
-    const float fCenterY = fHeight - m_fCenterY;
+    const float fCenterY = context.FromTop(m_fCenterY);
 
     if (m_nKind == Kind::Circle) {
         if (m_fRadiusX != m_fRadiusY) {
@@ -124,14 +123,14 @@ void CPdfItemCircle::Draw(DrawContext& context)
         page.Stroke();
     } else if (m_nKind == Kind::Chord) {
         AddArc(page, m_fCenterX, fCenterY);
-        page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
-        page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
+        page.MoveTo(m_fPoint1X, context.FromTop(m_fPoint1Y));
+        page.LineTo(m_fPoint2X, context.FromTop(m_fPoint2Y));
         page.Stroke();
     } else if (m_nKind == Kind::Arc) {
         AddArc(page, m_fCenterX, fCenterY);
-        page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
+        page.MoveTo(m_fPoint1X, context.FromTop(m_fPoint1Y));
         page.LineTo(m_fCenterX, fCenterY);
-        page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
+        page.LineTo(m_fPoint2X, context.FromTop(m_fPoint2Y));
         page.Stroke();
     }
     // Any other kind: the pen settings stand, no path follows.

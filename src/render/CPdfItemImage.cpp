@@ -39,6 +39,5 @@ void CPdfItemImage::Draw(DrawContext& context)
 
     // A relative name is resolved against the current directory.
     HPdfImage image = context.pImages->Get(m_strFileName);
-    const float fPageHeight = context.PageHeight();
-    page.DrawImage(image, m_fX, fPageHeight - m_fY - m_fHeight, m_fWidth, m_fHeight);
+    page.DrawImage(image, m_fX, context.FromTop(m_fY) - m_fHeight, m_fWidth, m_fHeight);
 }

@@ -11,8 +11,8 @@ namespace {
 
 // The two lines of a double line lie 0.3 mm either side of the given line,
 // 0.6 mm apart.
-const float kDoubleOffset = 0.8503938f;
-const float kDoubleGap = 1.7007875f;
+constexpr float kDoubleOffset = MillimetresToPoints(0.3f);
+constexpr float kDoubleGap = MillimetresToPoints(0.6f);
 
 }  // namespace
 
@@ -53,7 +53,6 @@ void CPdfItemLine::Draw(DrawContext& context)
         return;
 
     HPdfPage page = context.page;
-    const float fHeight = context.PageHeight();
 
     SetPen(context, m_nColor, m_nWidth, m_nStyle);
 
@@ -62,22 +61,22 @@ void CPdfItemLine::Draw(DrawContext& context)
         // Horizontal (or of zero length): the first line towards the top.
         float fD1 = m_fY1 - kDoubleOffset;
         float fD2 = fD1 + kDoubleGap;
-        page.MoveTo(m_fX1, fHeight - fD1);
-        page.LineTo(m_fX2, fHeight - fD1);
-        page.MoveTo(m_fX1, fHeight - fD2);
-        page.LineTo(m_fX2, fHeight - fD2);
+        page.MoveTo(m_fX1, context.FromTop(fD1));
+        page.LineTo(m_fX2, context.FromTop(fD1));
+        page.MoveTo(m_fX1, context.FromTop(fD2));
+        page.LineTo(m_fX2, context.FromTop(fD2));
     } else if (bDouble && m_fX1 == m_fX2) {
         // Vertical: the first line to the left.
         float fC1 = m_fX1 - kDoubleOffset;
         float fC2 = fC1 + kDoubleGap;
-        page.MoveTo(fC1, fHeight - m_fY1);
-        page.LineTo(fC1, fHeight - m_fY2);
-        page.MoveTo(fC2, fHeight - m_fY1);
-        page.LineTo(fC2, fHeight - m_fY2);
+        page.MoveTo(fC1, context.FromTop(m_fY1));
+        page.LineTo(fC1, context.FromTop(m_fY2));
+        page.MoveTo(fC2, context.FromTop(m_fY1));
+        page.LineTo(fC2, context.FromTop(m_fY2));
     } else {
         // Every other style, and a slanted double line, is one line.
-        page.MoveTo(m_fX1, fHeight - m_fY1);
-        page.LineTo(m_fX2, fHeight - m_fY2);
+        page.MoveTo(m_fX1, context.FromTop(m_fY1));
+        page.LineTo(m_fX2, context.FromTop(m_fY2));
     }
     page.Stroke();
 }

@@ -39,7 +39,7 @@ void CPdfItemString::DrawHorizontal(DrawContext& context, HPdfFont font)
     const float fDescent = static_cast<float>(font.GetDescent());
     const float fAscent = static_cast<float>(font.GetAscent());
     const float fBelow = fSize * (-fDescent / (fAscent - fDescent));
-    const float fBaseline = ((context.PageHeight() - m_fY) - (fHeightPercent / 100.0f) * fSize) + fBelow;
+    const float fBaseline = (context.FromTop(m_fY) - (fHeightPercent / 100.0f) * fSize) + fBelow;
     page.TextOut(m_fX, fBaseline, "");
 
     RunText runText;

@@ -65,7 +65,7 @@ void CPdfItemString::DrawVertical(DrawContext& context, HPdfFont font)
 
     // The column's left edge, and the top of the character to come.
     const float fLeft = m_fX - fAcross * 0.5f;
-    float fTop = context.PageHeight() - m_fY;
+    float fTop = context.FromTop(m_fY);
     const float fSingleStep = fAlong + (fWidthPercent / 100.0f) * fSingleGap;
     const float fDoubleStep = fAlong + (fWidthPercent / 100.0f) * fDoubleGap;
     // cos and sin in double precision, then narrowed.
