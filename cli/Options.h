@@ -13,8 +13,8 @@ enum {
     kExitFailed = 1,  // a write failed, an input could not be read, or check found problems
     kExitUsage = 2    // the command line was wrong; nothing was done
 };
-// Stopped by SIGINT or SIGTERM the command exits with 128 + the signal's
-// number: 130 or 143.
+// Stopped by SIGHUP, SIGINT or SIGTERM the command exits with 128 + the
+// signal's number: 129, 130 or 143.
 
 enum class Encoding { Cp932, Utf8 };
 

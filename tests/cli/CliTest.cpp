@@ -125,7 +125,7 @@ public:
         sigset_t signals;
         sigemptyset(&signals);
         posix_spawnattr_setsigmask(&attr, &signals);
-        for (int sig : {SIGPIPE, SIGINT, SIGTERM}) {
+        for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
             if (sig != SIGINT || !stdio.ignoreSigint)
                 sigaddset(&signals, sig);
         }
@@ -1637,14 +1637,14 @@ TEST_F(CliTest, AReaderOfStandardOutputThatGoesAwayStopsTheOtherJobs)
     }
 }
 
-TEST_F(CliTest, SigintAndSigtermStopTheWorkAndLeaveNothingBehind)
+TEST_F(CliTest, SigintSigtermAndSighupStopTheWorkAndLeaveNothingBehind)
 {
     const std::string large = LargeInput(20000);
     std::filesystem::create_directory(dir.file("tmp"));
     struct Case {
         int signal;
         int status;
-    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const Case& s : signals) {
         for (const char* command : {"render", "check"}) {
             // While the command waits for more input, and once its input has
