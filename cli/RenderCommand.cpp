@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <string>
+#include <utility>
 
+#include "FileIdentity.h"
 #include "InputFile.h"
 #include "Jobs.h"
 #include "Passwords.h"
@@ -21,58 +21,62 @@ namespace vellcli {
 
 namespace {
 
-// The same file, also through another spelling of its name or a link.
-bool SameFile(const std::string& strA, const std::string& strB)
+// The PDF of strInput: that of -o, or next to it.
+std::string OutputFor(const CliOptions& options, const std::string& strInput)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(strA, strB, ec))
-        return true;
-    fs::path a = fs::weakly_canonical(fs::absolute(strA, ec), ec);
-    fs::path b = fs::weakly_canonical(fs::absolute(strB, ec), ec);
-    return !ec && a == b;
+    return options.strOutput.empty() ? PdfNameFor(strInput) : options.strOutput;
 }
 
-// Whether writing strOutput would write into the file strFile: "-" is
-// standard output, which may have been opened on a regular file.
-bool Overwrites(const std::string& strOutput, const std::string& strFile)
+// The identity of the file that standard output writes into, when it is a
+// regular file.
+bool StdoutIdentity(FileIdentity& id)
 {
-    if (strFile.empty() || strFile == "-")
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    if (strOutput != "-")
-        return SameFile(strOutput, strFile);
-    struct stat out {
-    }, file{};
-    return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(strFile.c_str(), &file) == 0 &&
-           out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+    id.bExists = true;
+    id.nDevice = st.st_dev;
+    id.nInode = st.st_ino;
+    return true;
 }
 
-// strError for a set of inputs and outputs that would overwrite each other
-// or a password file.
-bool CheckOutputs(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
-                  const std::vector<std::string>& passwordFiles, std::string& strError)
+// strError for outputs that would overwrite an input, a password file or
+// each other: each path is looked up once, whatever the number of inputs.
+bool CheckOutputs(const CliOptions& options, std::string& strError)
 {
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::string strOutput = OutputDisplayName(outputs[i]);
-        for (const std::string& strFile : passwordFiles) {
-            if (Overwrites(outputs[i], strFile)) {
-                strError = "the PDF " + strOutput;
-                strError += " would overwrite the password file " + strFile;
-                return false;
-            }
+    // Each file by the first of the paths that name it.
+    CFileIdentities identities;
+    const std::string* passwordFiles[] = {&options.strOwnerPasswordFile, &options.strUserPasswordFile};
+    CFileSet passwords, inputs, outputs;
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (!passwordFiles[k]->empty() && *passwordFiles[k] != "-")
+            passwords.Add(identities.Of(*passwordFiles[k]), k);
+    }
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        if (!options.inputs[i].empty() && options.inputs[i] != "-")
+            inputs.Add(identities.Of(options.inputs[i]), i);
+    }
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string strOutput = OutputFor(options, options.inputs[i]);
+        FileIdentity id;
+        // "-" is standard output, which may have been opened on a regular file.
+        if (strOutput != "-")
+            id = identities.Of(strOutput);
+        else if (!StdoutIdentity(id))
+            continue;
+        if (const std::size_t* pk = passwords.Find(id)) {
+            strError =
+                "the PDF " + OutputDisplayName(strOutput) + " would overwrite the password file " + *passwordFiles[*pk];
+            return false;
         }
-        for (const std::string& strInput : inputs) {
-            if (Overwrites(outputs[i], strInput)) {
-                strError = "the PDF " + strOutput;
-                strError += " would overwrite the input " + strInput;
-                return false;
-            }
+        if (const std::size_t* pk = inputs.Find(id)) {
+            strError = "the PDF " + OutputDisplayName(strOutput) + " would overwrite the input " + options.inputs[*pk];
+            return false;
         }
-        for (std::size_t k = 0; k < i; ++k) {
-            if (SameFile(outputs[i], outputs[k])) {
-                strError = inputs[k] + " and " + inputs[i] + " would both be written to " + outputs[i];
-                return false;
-            }
+        const std::size_t k = outputs.Add(std::move(id), i);
+        if (k != i) {
+            strError = options.inputs[k] + " and " + options.inputs[i] + " would both be written to " + strOutput;
+            return false;
         }
     }
     return true;
@@ -133,14 +137,12 @@ int RunRender(const CliOptions& options)
 {
     if (!options.strOutput.empty() && options.inputs.size() != 1)
         return UsageError("-o names the PDF of a single INPUT; without it each INPUT gets its own");
-    std::vector<std::string> outputs;
     for (const std::string& strInput : options.inputs) {
         if (strInput == "-" && options.strOutput.empty())
             return UsageError("reading standard input (-) needs -o OUTPUT");
-        outputs.push_back(options.strOutput.empty() ? PdfNameFor(strInput) : options.strOutput);
     }
     std::string strError;
-    if (!CheckOutputs(options.inputs, outputs, {options.strOwnerPasswordFile, options.strUserPasswordFile}, strError))
+    if (!CheckOutputs(options, strError))
         return UsageError(strError);
     if (options.strOutput == "-" && WasClosedAtStart(STDOUT_FILENO)) {
         std::fprintf(stderr, "vellpdf: cannot write to standard output: %s\n", std::strerror(EBADF));
@@ -162,7 +164,8 @@ int RunRender(const CliOptions& options)
                       "AES-encrypted PDF; leave out --no-embed-fonts, or use --encryption rc4-128\n";
     std::atomic<bool> bFontReported{false};
     return RunInputJobs(options, strWarning, [&](std::size_t i, ProgressSlot& slot) {
-        return RenderOne(options, passwords, options.inputs[i], outputs[i], slot, bFontReported);
+        return RenderOne(options, passwords, options.inputs[i], OutputFor(options, options.inputs[i]), slot,
+                         bFontReported);
     });
 }
 

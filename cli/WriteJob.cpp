@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -129,13 +130,18 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
                  const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob)
 {
     const std::size_t nJobs = options.inputs.size();
-    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
-    for (std::size_t i = 0; i < nJobs; ++i)
-        slots[i].strName = DisplayName(options.inputs[i]);
-    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
+    // One slot for each thread that runs jobs, taken up by each of its jobs.
+    const std::size_t nSlots = std::min<std::size_t>(nJobs, static_cast<std::size_t>(std::max(options.nJobs, 1)));
+    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nSlots]);
+    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nSlots, nJobs,
+                     [&](std::size_t i) { return DisplayName(options.inputs[i]); });
     if (!strWarning.empty())
         console.Print(stderr, strWarning);
-    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i) { return fnJob(i, slots[i]); });
+    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i, std::size_t nWorker) {
+        ProgressSlot& slot = slots[nWorker];
+        slot.Begin(i);
+        return fnJob(i, slot);
+    });
     return bAllOk ? kExitOk : kExitFailed;
 }
 

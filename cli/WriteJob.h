@@ -49,9 +49,10 @@ enum class WritePurpose {
 bool ReadPasswords(const CliOptions& options, Passwords& passwords, int& nStatus);
 
 // Runs fnJob(i, slot) for each INPUT i of options, options.nJobs at a time,
-// each with a progress slot named after its input, and prints the reports
-// in input order (see RunJobs); strWarning, unless empty, goes to stderr
-// before them. kExitOk when every job was ok, else kExitFailed.
+// each with the progress slot of the thread that runs it, taken up for its
+// input, and prints the reports in input order (see RunJobs); strWarning,
+// unless empty, goes to stderr before them. kExitOk when every job was ok,
+// else kExitFailed.
 int RunInputJobs(const CliOptions& options, const std::string& strWarning,
                  const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob);
 
