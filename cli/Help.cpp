@@ -82,6 +82,10 @@ output could not be written (check: problems found), with messages such as "vell
 ファイルオープンに失敗しました。 (out.pdf)" on stderr; 2 for a usage error;
 129, 130 or 143 when stopped by SIGHUP, SIGINT or SIGTERM, after the jobs have
 stopped and removed their temporary files (a second signal ends it at once).
+
+A nightly batch, the new or changed inputs only, a line of JSON for each:
+  find spool -name '*.tsv' | vellpdf render -j 8 --update --inputs-from - \
+      --output-dir pdf --report json > report.jsonl
 )HELP";
 
 }  // namespace

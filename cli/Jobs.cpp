@@ -50,11 +50,14 @@ bool RunJobs(std::size_t nCount, int nThreads, CConsole& console,
                 report.bOk = false;
             }
             std::lock_guard<std::mutex> lock(mutex);
+            console.Print(stdout, report.strNow);
             console.CountDone();
             done[i] = true;
             if (i != nNextToPrint) {
-                if (!report.bOk || !report.strOut.empty() || !report.strErr.empty())
+                if (!report.bOk || !report.strOut.empty() || !report.strErr.empty()) {
+                    report.strNow.clear();
                     waiting.emplace(i, std::move(report));
+                }
                 continue;
             }
             // This report, and every one that no unfinished one precedes.

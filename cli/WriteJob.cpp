@@ -117,6 +117,9 @@ const DefaultFont kDefaultFonts[] = {
 
 }  // namespace
 
+const char* const kCodeCannotOpen = "EVP010";
+const char* const kCodeFailed = "EVP020";
+
 bool ReadPasswords(const CliOptions& options, Passwords& passwords, int& nStatus)
 {
     std::string strError;
@@ -150,10 +153,13 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInput
 {
     std::string strError;
     std::vector<InputWarning> warnings;
-    if (!ReadInput(strInput, options.encoding, options.unmappable, lines, strError, warnings)) {
+    bool bUnreadable = false;
+    if (!ReadInput(strInput, options.encoding, options.unmappable, lines, strError, warnings, bUnreadable)) {
         slot.Finish();
         report.strErr = "vellpdf: " + strError + "\n";
         report.bOk = false;
+        report.strCode = bUnreadable ? kCodeCannotOpen : kCodeFailed;
+        report.strMessage = strError;
         return false;
     }
     for (const InputWarning& warning : warnings) {

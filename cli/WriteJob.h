@@ -43,6 +43,11 @@ enum class WritePurpose {
     Check,
 };
 
+// The codes of failures: of the library, and of the command for what fails
+// before the library writes (an input that cannot be read or decoded).
+extern const char* const kCodeCannotOpen;  // "EVP010": a file could not be opened or read
+extern const char* const kCodeFailed;      // "EVP020": any other failure
+
 // Reads the passwords of options (see GetPasswords). On failure nStatus is
 // the exit status: that of a usage error, whose message is printed, or
 // kExitFailed when a stop was requested meanwhile.
@@ -57,8 +62,8 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
                  const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob);
 
 // Reads the input of a job into lines. On failure the message goes to
-// report (marked failed) and the progress slot is finished; on success the
-// warnings about the input go to report.
+// report (marked failed, with its code and message) and the progress slot
+// is finished; on success the warnings about the input go to report.
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInputLines& lines, JobReport& report,
                   ProgressSlot& slot);
 
