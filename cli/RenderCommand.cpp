@@ -275,7 +275,8 @@ int RunRender(const CliOptions& options)
         return UsageError(strError);
     if (!CheckOutputs(options, strError))
         return UsageError(strError);
-    if (options.strOutput == "-" && WasClosedAtStart(STDOUT_FILENO)) {
+    // The PDF or the report that standard output was asked for.
+    if ((options.strOutput == "-" || options.bJsonReport) && WasClosedAtStart(STDOUT_FILENO)) {
         std::fprintf(stderr, "vellpdf: cannot write to standard output: %s\n", std::strerror(EBADF));
         return kExitFailed;
     }

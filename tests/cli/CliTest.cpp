@@ -1498,6 +1498,7 @@ TEST_F(CliTest, ACommandThatNeedsAClosedStandardDescriptorFails)
         {{"render", input, "-o", "-"}, {1}, 1, {closedStdout}},
         {{"render", input, "-o", "-"}, {1, 2}, 1, {}},
         {{"render", "-", "-o", "-"}, {0, 1}, 1, {closedStdout}},
+        {{"render", "--report", "json", input}, {1}, 1, {closedStdout}},
         {{"render", "-", "-o", out}, {0}, 1, {closedStdin}},
         {{"render", "-", "-o", out}, {0, 2}, 1, {}},
         {{"check", "-"}, {0}, 1, {closedStdin}},
@@ -1505,6 +1506,10 @@ TEST_F(CliTest, ACommandThatNeedsAClosedStandardDescriptorFails)
          {0},
          2,
          Usage("cannot read the password file <stdin>: Bad file descriptor")},
+        {{"render", "--inputs-from", "-"},
+         {0},
+         2,
+         Usage("cannot read the list of inputs <stdin>: Bad file descriptor")},
         {{"--help"}, {1}, 1, {closedStdout}},
         {{"--version"}, {1, 2}, 1, {}},
     };
