@@ -635,7 +635,7 @@ bool CheckInputs(const CliOptions& options, std::string& strError)
         return false;
     }
     if (options.inputs.size() > kMostInputs) {
-        strError = "more than " + std::to_string(kMostInputs) + " INPUTs";
+        strError = "more than " + std::to_string(kMostInputs) + " inputs";
         return false;
     }
     return true;
