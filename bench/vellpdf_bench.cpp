@@ -16,6 +16,7 @@
 // the same.
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -47,7 +49,8 @@ const char* const kUsage = "usage: vellpdf_bench [--quick] [--reps N] [--only TE
                            "with the renderer's text width tables), with the file\n"
                            "writer and, for the object ledger, through the object interface, and\n"
                            "prints times, ratios to the baseline, lines per second and peak memory;\n"
-                           "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs.\n"
+                           "then times the vellpdf command rendering a batch with 1, 2, 4 and 8 jobs,\n"
+                           "and batches of thousands of one-page inputs with 1, 8 and all cores.\n"
                            "  --quick    smaller workloads and 3 runs each (well under a minute)\n"
                            "  --reps N   runs per variant (default 5, 3 with --quick)\n"
                            "  --only T   only the workloads (kind:size) whose name contains T, or\n"
@@ -685,6 +688,152 @@ long long WriteInputFile(const bench::Workload& w, const std::string& strPath)
     return out ? nBytes : -1;
 }
 
+// Removes the PDF files of a folder.
+void RemovePdfs(const std::string& strDir)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(strDir, ec)) {
+        if (entry.path().extension() == ".pdf")
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+// Writes names into a list of inputs at strPath, one a line.
+void WriteList(const std::string& strPath, const std::vector<std::string>& names, std::size_t nFrom, std::size_t nTo)
+{
+    std::ofstream out(strPath, std::ios::binary);
+    for (std::size_t i = nFrom; i < nTo; ++i)
+        out << names[i] << '\n';
+}
+
+// The best time of nReps runs of the commands at the same time, each into an
+// empty output folder; false when one of them failed.
+bool BestOf(int nReps, const std::vector<std::vector<std::string>>& commands, const std::string& strOutDir,
+            double& fBest)
+{
+    bool bOk = true;
+    for (int nRep = 0; nRep < nReps; ++nRep) {
+        RemovePdfs(strOutDir);
+        double f = 0.0;
+        bOk = RunCommands(commands, f) && bOk;
+        if (nRep == 0 || f < fBest)
+            fBest = f;
+    }
+    return bOk;
+}
+
+// Batches of one-page inputs, as a nightly run renders them: one vellpdf
+// render --inputs-from LIST --output-dir DIR -j N for N of 1, 8 and all
+// cores, without and with embedded fonts, against the same list split over N
+// commands of one job at once; and the time per input of a batch of 5,000
+// against one of 500 (without embedded fonts, -j 8), which stays when the
+// command's work is linear in its inputs. False when a command failed or a
+// PDF differs from the baseline's.
+bool MeasureTinyBatch(const std::string& strDir, bool bQuick, int nReps)
+{
+    const std::size_t nSmall = 500, nLarge = 5000, nPlain = bQuick ? 1000 : 2000, nEmbedded = bQuick ? 100 : 500;
+    const std::string strIn = strDir + "/tiny-in", strOut = strDir + "/tiny-out";
+    ::mkdir(strIn.c_str(), 0700);
+    ::mkdir(strOut.c_str(), 0700);
+    const bench::Workload w = bench::MakeLedger(1, false);
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < nLarge; ++i) {
+        inputs.push_back(strIn + "/page-" + std::to_string(i) + ".tsv");
+        WriteInputFile(w, inputs.back());
+    }
+    const long nCores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    std::vector<int> workers = {1, 8};
+    if (nCores > 0 && nCores != 1 && nCores != 8)
+        workers.push_back(static_cast<int>(nCores));
+    std::sort(workers.begin(), workers.end());
+
+    std::printf("\nBatch of one-page inputs: vellpdf render -j N --inputs-from LIST --output-dir DIR over the one-page "
+                "ledger\n(%zu lines) as files, best of %d runs; 'N processes': the list split over N commands of "
+                "one job at once\n",
+                bench::LineCount(w), nReps);
+    std::printf("%-9s %7s %8s %10s %10s %14s %10s %12s\n", "fonts", "inputs", "workers", "seconds", "inputs/s",
+                "N processes s", "inputs/s", "batch/procs");
+    bool bAllOk = true;
+    double fPlainEight = 0.0, fSharedEight = 0.0;
+    for (bool bEmbed : {false, true}) {
+        const std::size_t nCount = bEmbed ? nEmbedded : nPlain;
+        const std::string strList = strDir + "/tiny-list.txt";
+        WriteList(strList, inputs, 0, nCount);
+        for (int nJobs : workers) {
+            auto command = [&](int nCommandJobs, const std::string& strCommandList) {
+                std::vector<std::string> args = {
+                    VELLPDF_CLI_PATH, "render",       "-j",           std::to_string(nCommandJobs),
+                    "--inputs-from",  strCommandList, "--output-dir", strOut};
+                if (!bEmbed)
+                    args.insert(args.begin() + 2, "--no-embed-fonts");
+                return args;
+            };
+            double fBatch = 0.0, fShared = 0.0;
+            bool bOk = BestOf(nReps, {command(nJobs, strList)}, strOut, fBatch);
+            std::vector<std::vector<std::string>> shares;
+            for (int k = 0; nJobs > 1 && k < nJobs; ++k) {
+                const std::string strShare = strDir + "/tiny-share-" + std::to_string(k) + ".txt";
+                WriteList(strShare, inputs, nCount * static_cast<std::size_t>(k) / static_cast<std::size_t>(nJobs),
+                          nCount * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(nJobs));
+                shares.push_back(command(1, strShare));
+            }
+            if (!shares.empty())
+                bOk = BestOf(nReps, shares, strOut, fShared) && bOk;
+            for (int k = 0; k < nJobs; ++k)
+                std::remove((strDir + "/tiny-share-" + std::to_string(k) + ".txt").c_str());
+            const double fCount = static_cast<double>(nCount);
+            if (shares.empty())
+                std::printf("%-9s %7zu %8d %10.3f %10.0f %14s %10s %12s%s\n", bEmbed ? "embedded" : "plain", nCount,
+                            nJobs, fBatch, fCount / fBatch, "-", "-", "-", bOk ? "" : "  FAILED");
+            else
+                std::printf("%-9s %7zu %8d %10.3f %10.0f %14.3f %10.0f %12.2f%s\n", bEmbed ? "embedded" : "plain",
+                            nCount, nJobs, fBatch, fCount / fBatch, fShared, fCount / fShared, fBatch / fShared,
+                            bOk ? "" : "  FAILED");
+            std::fflush(stdout);
+            if (!bEmbed && nJobs == 8) {
+                fPlainEight = fBatch;
+                fSharedEight = fShared;
+            }
+            bAllOk = bAllOk && bOk;
+        }
+        std::remove(strList.c_str());
+    }
+
+    // The time per input of a small and a large batch.
+    double fSmall = 0.0, fLarge = 0.0;
+    for (std::size_t nCount : {nSmall, nLarge}) {
+        const std::string strList = strDir + "/tiny-list.txt";
+        WriteList(strList, inputs, 0, nCount);
+        bAllOk = BestOf(nReps,
+                        {{VELLPDF_CLI_PATH, "render", "--no-embed-fonts", "-j", "8", "--inputs-from", strList,
+                          "--output-dir", strOut}},
+                        strOut, nCount == nSmall ? fSmall : fLarge) &&
+                 bAllOk;
+        std::remove(strList.c_str());
+    }
+    const double fSmallMs = fSmall * 1e3 / static_cast<double>(nSmall);
+    const double fLargeMs = fLarge * 1e3 / static_cast<double>(nLarge);
+    const double fGrowth = fLargeMs / fSmallMs;
+    std::printf("  -j 8 over %zu inputs (plain) within 1.5 x of 8 processes: %.2f %s\n", nPlain,
+                fPlainEight / fSharedEight, fPlainEight <= 1.5 * fSharedEight ? "met" : "NOT met");
+    std::printf("  time per input (plain, -j 8) of %zu inputs against %zu within +-25 %%: %.3f ms / %.3f ms = %.2f "
+                "%s\n",
+                nLarge, nSmall, fLargeMs, fSmallMs, fGrowth, fGrowth >= 0.75 && fGrowth <= 1.25 ? "met" : "NOT met");
+
+    const std::string strBaseline = strDir + "/tiny-baseline.pdf";
+    bool bSame = bench::Baseline(w).Write(strBaseline);
+    for (std::size_t i : {std::size_t(0), nLarge - 1})
+        bSame = bSame && SameFile(strBaseline, strOut + "/page-" + std::to_string(i) + ".pdf");
+    std::printf("  the batch's PDFs (without embedded fonts) equal to the baseline's: %s\n", bSame ? "yes" : "NO");
+    std::remove(strBaseline.c_str());
+    RemovePdfs(strOut);
+    for (const std::string& strInput : inputs)
+        std::remove(strInput.c_str());
+    ::rmdir(strIn.c_str());
+    ::rmdir(strOut.c_str());
+    return bAllOk && bSame;
+}
+
 // The peak resident set in KB of the command args run to its end, or -1
 // when it failed. A child's peak starts at what its parent held when it was
 // forked, so the command is started by a fresh small process, this program
@@ -953,8 +1102,10 @@ int Main(int argc, char** argv)
         MeasureCommandMemory(strDir, pLedger, std::min(nReps, 3));
     if (!bQuick && (strOnly.empty() || Selected("large", strOnly)))
         MeasureLargeLedger(strDir, pLedger);
-    if (strOnly.empty() || std::string("batch").find(strOnly) != std::string::npos)
+    if (strOnly.empty() || std::string("batch").find(strOnly) != std::string::npos) {
         bAllOk = MeasureBatch(strDir, bQuick, std::min(nReps, 3)) && bAllOk;
+        bAllOk = MeasureTinyBatch(strDir, bQuick, std::min(nReps, 3)) && bAllOk;
+    }
     if (bOwnDir && !bKeep)
         ::rmdir(strDir.c_str());
     return bAllOk ? 0 : 1;

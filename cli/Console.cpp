@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "StandardDescriptors.h"
 #include "Stop.h"
@@ -54,13 +55,25 @@ long long NowMs()
         .count();
 }
 
+void ProgressSlot::Begin(std::size_t nJobNumber)
+{
+    nState.store(kWaiting);
+    nLinesRead.store(0);
+    nLinesTotal.store(0);
+    nPagesDrawn.store(0);
+    nPagesTotal.store(0);
+    nJob.store(nJobNumber);
+}
+
 void ProgressSlot::Start()
 {
     nStartMs.store(NowMs());
     nState.store(kWriting);
 }
 
-CConsole::CConsole(bool bProgress, ProgressSlot* pSlots, std::size_t nSlots) : m_pSlots(pSlots), m_nSlots(nSlots)
+CConsole::CConsole(bool bProgress, ProgressSlot* pSlots, std::size_t nSlots, std::size_t nJobs,
+                   std::function<std::string(std::size_t)> fnJobName)
+    : m_pSlots(pSlots), m_nSlots(nSlots), m_nJobs(nJobs), m_fnJobName(std::move(fnJobName))
 {
     if (bProgress && nSlots > 0)
         m_thread = std::thread([this] { ShowProgress(); });
@@ -131,23 +144,21 @@ void CConsole::ClearProgressLocked()
 std::string CConsole::ProgressText(long long nNowMs) const
 {
     const ProgressSlot* pOldest = nullptr;
-    std::size_t nDone = 0;
     for (std::size_t i = 0; i < m_nSlots; ++i) {
         const ProgressSlot& slot = m_pSlots[i];
-        int nState = slot.nState.load();
-        if (nState == ProgressSlot::kDone)
-            ++nDone;
-        if (nState == ProgressSlot::kWriting && nNowMs - slot.nStartMs.load() >= kProgressDelayMs &&
+        if (slot.nState.load() == ProgressSlot::kWriting && nNowMs - slot.nStartMs.load() >= kProgressDelayMs &&
             (!pOldest || slot.nStartMs.load() < pOldest->nStartMs.load()))
             pOldest = &slot;
     }
-    if (!pOldest)
+    const std::size_t nJob = pOldest ? pOldest->nJob.load() : ProgressSlot::kNoJob;
+    if (nJob == ProgressSlot::kNoJob)
         return std::string();
 
     std::string strText = "vellpdf: ";
-    if (m_nSlots > 1)
-        strText += "[" + std::to_string(nDone) + "/" + std::to_string(m_nSlots) + " done] ";
-    strText += pOldest->strName + ": ";
+    if (m_nJobs > 1)
+        strText +=
+            "[" + std::to_string(m_nDone.load(std::memory_order_relaxed)) + "/" + std::to_string(m_nJobs) + " done] ";
+    strText += m_fnJobName(nJob) + ": ";
     long nRead = pOldest->nLinesRead.load(), nLines = pOldest->nLinesTotal.load();
     long nDrawn = pOldest->nPagesDrawn.load(), nPages = pOldest->nPagesTotal.load();
     if (nRead < nLines || nLines == 0) {

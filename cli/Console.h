@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,12 +15,13 @@
 
 namespace vellcli {
 
-// The progress of one write: written by the writing thread, read by the
-// console's progress thread.
+// The progress of the writes of one worker, one after the other: written by
+// the writing thread, read by the console's progress thread.
 struct ProgressSlot {
     enum { kWaiting = 0, kWriting = 1, kDone = 2 };
+    static const std::size_t kNoJob = static_cast<std::size_t>(-1);
 
-    std::string strName;  // set before the slots are watched
+    std::atomic<std::size_t> nJob{kNoJob};  // the input, set before kWriting
     std::atomic<int> nState{kWaiting};
     std::atomic<long long> nStartMs{0};  // steady clock, set before kWriting
     std::atomic<long> nLinesRead{0};
@@ -26,6 +29,8 @@ struct ProgressSlot {
     std::atomic<long> nPagesDrawn{0};
     std::atomic<long> nPagesTotal{0};
 
+    // Takes up the job of input nJob, nothing of it done yet.
+    void Begin(std::size_t nJobNumber);
     // Marks the write as started now, or as done.
     void Start();
     void Finish() { nState.store(kDone); }
@@ -41,9 +46,11 @@ bool CloseStdout(int& nErrno);
 class CConsole {
 public:
     // With bProgress a thread shows, on stderr, the progress of any write in
-    // pSlots[0..nSlots) that has taken longer than a second; the slots must
-    // outlive the console.
-    CConsole(bool bProgress, ProgressSlot* pSlots, std::size_t nSlots);
+    // pSlots[0..nSlots) that has taken longer than a second, named by
+    // fnJobName, and how many of the nJobs jobs are done (see CountDone); the
+    // slots and fnJobName must outlive the console.
+    CConsole(bool bProgress, ProgressSlot* pSlots, std::size_t nSlots, std::size_t nJobs,
+             std::function<std::string(std::size_t)> fnJobName);
     // Stops the progress thread and clears its line.
     ~CConsole();
     CConsole(const CConsole&) = delete;
@@ -55,6 +62,9 @@ public:
     // for a stdout that was closed at the start is dropped.
     void Print(std::FILE* pStream, const std::string& strText);
 
+    // Counts one more of the jobs done. Safe from any thread.
+    void CountDone() { m_nDone.fetch_add(1, std::memory_order_relaxed); }
+
     // True when stderr is a terminal: the only case for a progress line.
     static bool StderrIsTerminal();
 
@@ -65,6 +75,9 @@ private:
 
     ProgressSlot* m_pSlots;
     std::size_t m_nSlots;
+    std::size_t m_nJobs;
+    std::function<std::string(std::size_t)> m_fnJobName;
+    std::atomic<std::size_t> m_nDone{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_bStop = false;

@@ -80,8 +80,12 @@ Exit status: 0 when every PDF was written (check: every INPUT is clean); 1
 when a write failed, an INPUT could not be read or has no page, or standard
 output could not be written (check: problems found), with messages such as "vellpdf: EVP010:
 ファイルオープンに失敗しました。 (out.pdf)" on stderr; 2 for a usage error;
-130 or 143 when stopped by SIGINT or SIGTERM, after the jobs have stopped and
-removed their temporary files (a second signal ends it at once).
+129, 130 or 143 when stopped by SIGHUP, SIGINT or SIGTERM, after the jobs have
+stopped and removed their temporary files (a second signal ends it at once).
+
+A nightly batch, the new or changed inputs only, a line of JSON for each:
+  find spool -name '*.tsv' | vellpdf render -j 8 --update --inputs-from - \
+      --output-dir pdf --report json > report.jsonl
 )HELP";
 
 }  // namespace

@@ -229,11 +229,71 @@ bool ReadAtMost(const std::string& strPath, char* pBuffer, std::size_t nMax, std
     return n >= 0;
 }
 
+bool ReadNameList(const std::string& strPath, std::size_t nMostNames, std::vector<std::string>& names,
+                  std::string& strError)
+{
+    const std::string strName = DisplayName(strPath);
+    int fd = OpenForReading(strPath);
+    if (fd < 0) {
+        strError = "cannot read the list of inputs " + strName + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t nLineNo = 1;
+    std::string strLine;
+    // Part of line nLineNo, and whether the line ends with it. A name too
+    // long is told as soon as it is seen, whether or not its line ends.
+    auto take = [&](std::string_view part, bool bLineEnds) {
+        strLine.append(part.data(), part.size());
+        if (bLineEnds && !strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        // Until the line ends, one byte more may be its CR.
+        if (strLine.size() > kMostNameBytes + (bLineEnds ? 0 : 1)) {
+            strError = strName + ":" + std::to_string(nLineNo) + ": a name of more than " +
+                       std::to_string(kMostNameBytes) + " bytes";
+            return false;
+        }
+        if (!bLineEnds)
+            return true;
+        if (strLine.find('\0') != std::string::npos) {
+            strError = strName + ":" + std::to_string(nLineNo) + ": a name with a NUL byte";
+            return false;
+        }
+        if (!strLine.empty()) {
+            if (names.size() >= nMostNames) {
+                strError = strName + ": more than " + std::to_string(nMostNames) + " inputs";
+                return false;
+            }
+            names.push_back(std::move(strLine));
+        }
+        strLine.clear();
+        ++nLineNo;
+        return true;
+    };
+    char buffer[65536];
+    ssize_t n = 0;
+    bool bOk = true;
+    while (bOk && (n = ReadSome(fd, buffer, sizeof buffer)) > 0) {
+        std::string_view rest(buffer, static_cast<std::size_t>(n));
+        for (std::size_t nEnd; bOk && (nEnd = rest.find('\n')) != std::string_view::npos;) {
+            bOk = take(rest.substr(0, nEnd), true);
+            rest.remove_prefix(nEnd + 1);
+        }
+        bOk = bOk && take(rest, false);
+    }
+    if (bOk && n < 0)
+        strError = "cannot read the list of inputs " + strName + ": " + std::strerror(errno);
+    // The last line needs no line end.
+    bOk = bOk && n == 0 && take("", true);
+    CloseOpened(fd);
+    return bOk;
+}
+
 bool ReadInput(const std::string& strInput, Encoding encoding, Unmappable unmappable, CInputLines& lines,
-               std::string& strError, std::vector<InputWarning>& warnings)
+               std::string& strError, std::vector<InputWarning>& warnings, bool& bUnreadable)
 {
     std::string strBytes;
-    if (!ReadAll(strInput, strBytes)) {
+    bUnreadable = !ReadAll(strInput, strBytes);
+    if (bUnreadable) {
         strError = "cannot read " + DisplayName(strInput) + ": " + std::strerror(errno);
         return false;
     }

@@ -33,15 +33,30 @@ bool DecodeLines(std::string&& bytes, Encoding encoding, Unmappable unmappable, 
                  std::string& strError, std::vector<InputWarning>& warnings);
 
 // Reads the file strInput ("-" for standard input) and decodes its lines.
-// strError is a whole message without the "vellpdf: " prefix.
+// strError is a whole message without the "vellpdf: " prefix; bUnreadable
+// tells a file that could not be read from one that could not be decoded.
 bool ReadInput(const std::string& strInput, Encoding encoding, Unmappable unmappable, CInputLines& lines,
-               std::string& strError, std::vector<InputWarning>& warnings);
+               std::string& strError, std::vector<InputWarning>& warnings, bool& bUnreadable);
 
 // Reads a whole file ("-" for standard input); false with errno set
 // (ECANCELED when a stop was requested meanwhile, EBADF for a standard
 // input that was closed at the start). A FIFO or a pipe is
 // waited for only until a stop is requested.
 bool ReadAll(const std::string& strPath, std::string& strBytes);
+
+// The longest name a list of inputs may hold, in bytes: the longest path
+// that open takes.
+const std::size_t kMostNameBytes = 4095;
+
+// Reads the names in the list strPath ("-" for standard input), one a line,
+// as ReadAll reads, and appends them to names: blank lines are skipped, a
+// CR at the end of a line is dropped. False with strError (a whole message
+// without the "vellpdf: " prefix) when the list cannot be read, when a name
+// holds a NUL byte or more than kMostNameBytes bytes, or when names would
+// hold more than nMostNames. Reading stops there: an endless list is never
+// held whole.
+bool ReadNameList(const std::string& strPath, std::size_t nMostNames, std::vector<std::string>& names,
+                  std::string& strError);
 
 // Reads as ReadAll does, but at most nMax bytes into pBuffer, and closes the
 // file then: nRead is how many it got.

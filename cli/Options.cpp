@@ -328,6 +328,67 @@ const std::vector<OptionRow>& OptionTable()
                  return CommandLine::UsageError;
              return CommandLine::Run;
          }},
+        {{"--inputs-from"},
+         {},
+         ValueKind::Needed,
+         "FILE",
+         "a file name",
+         kBothCommands,
+         nullptr,
+         "more INPUTs: the names in FILE, one a line (-\n"
+         "reads them from standard input); blank lines are\n"
+         "skipped",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
+             if (strValue.empty())
+                 return CommandLine::UsageError;
+             options.inputLists.push_back(strValue);
+             return CommandLine::Run;
+         }},
+        {{"--output-dir"},
+         {},
+         ValueKind::Needed,
+         "DIR",
+         "a folder name",
+         kRender,
+         "writes no PDF file",
+         "write each PDF into the folder DIR, which must\n"
+         "exist, named as next to its INPUT",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string&) {
+             if (strValue.empty())
+                 return CommandLine::UsageError;
+             options.strOutputDir = strValue;
+             return CommandLine::Run;
+         }},
+        {{"--update"},
+         {},
+         ValueKind::Flag,
+         nullptr,
+         "",
+         kRender,
+         "writes no PDF file",
+         "render only the INPUTs whose PDF is missing or\n"
+         "older than the INPUT; skip the others",
+         [](const std::string&, const std::string&, CliOptions& options, std::string&) {
+             options.bUpdate = true;
+             return CommandLine::Run;
+         }},
+        {{"--report"},
+         {},
+         ValueKind::Needed,
+         "json",
+         "json",
+         kRender,
+         "writes no PDF file",
+         "print a line of JSON for each INPUT as it ends,\n"
+         "instead of the names of the PDFs (see man vellpdf)",
+         [](const std::string&, const std::string& strValue, CliOptions& options, std::string& strError) {
+             if (strcasecmp(strValue.c_str(), "json") != 0) {
+                 strError = "unknown report '" + strValue + "' (use json)";
+                 return CommandLine::UsageError;
+             }
+             options.bJsonReport = true;
+             return CommandLine::Run;
+         }},
         {{"--color"},
          {"--colour"},
          ValueKind::Flag,
@@ -665,8 +726,17 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
         return CommandLine::UsageError;
     }
 
-    if (options.inputs.empty()) {
+    if (options.inputs.empty() && options.inputLists.empty()) {
         strError = "no INPUT given";
+        return CommandLine::UsageError;
+    }
+    if (!options.strOutput.empty() && !options.strOutputDir.empty()) {
+        strError = "-o and --output-dir exclude each other";
+        return CommandLine::UsageError;
+    }
+    if (options.strOutput == "-" && (options.bJsonReport || options.bUpdate)) {
+        strError = options.bJsonReport ? "--report json goes to standard output, where -o - writes the PDF"
+                                       : "--update compares the times of files and cannot write to standard output";
         return CommandLine::UsageError;
     }
     if (!options.bEmbedFonts &&
@@ -679,14 +749,30 @@ CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::st
         strError = "--unmappable geta needs --encoding utf-8: CP932 input is not converted";
         return CommandLine::UsageError;
     }
-    int nStdinUses = (options.strOwnerPasswordFile == "-") + (options.strUserPasswordFile == "-");
+    return CheckInputs(options, strError) ? CommandLine::Run : CommandLine::UsageError;
+}
+
+bool CheckInputs(const CliOptions& options, std::string& strError)
+{
+    std::size_t nStdinUses = (options.strOwnerPasswordFile == "-") + (options.strUserPasswordFile == "-");
+    for (const std::string& strList : options.inputLists)
+        nStdinUses += strList == "-";
+    std::size_t nStdinInputs = 0;
     for (const std::string& strInput : options.inputs)
-        nStdinUses += strInput == "-";
-    if (nStdinUses > 1) {
+        nStdinInputs += strInput == "-";
+    if (nStdinUses + nStdinInputs > 1) {
         strError = "standard input (-) can be read only once";
-        return CommandLine::UsageError;
+        return false;
     }
-    return CommandLine::Run;
+    if (options.bUpdate && nStdinInputs > 0) {
+        strError = "--update compares the times of files and cannot read standard input (-)";
+        return false;
+    }
+    if (options.inputs.size() > kMostInputs) {
+        strError = "more than " + std::to_string(kMostInputs) + " inputs";
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> OptionNames()

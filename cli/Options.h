@@ -2,6 +2,7 @@
 #ifndef VELLPDF_CLI_OPTIONS_H
 #define VELLPDF_CLI_OPTIONS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@ enum {
     kExitFailed = 1,  // a write failed, an input could not be read, or check found problems
     kExitUsage = 2    // the command line was wrong; nothing was done
 };
-// Stopped by SIGINT or SIGTERM the command exits with 128 + the signal's
-// number: 130 or 143.
+// Stopped by SIGHUP, SIGINT or SIGTERM the command exits with 128 + the
+// signal's number: 129, 130 or 143.
 
 enum class Encoding { Cp932, Utf8 };
 
@@ -25,7 +26,13 @@ enum class Unmappable { Error, Geta };
 struct CliOptions {
     std::string strCommand;           // "render" or "check"
     std::vector<std::string> inputs;  // "-" is standard input
-    std::string strOutput;            // -o; empty: each input's name with .pdf; "-" is standard output
+    // --inputs-from: files that name more inputs, one a line; "-" is
+    // standard input. Their names join inputs (see CheckInputs).
+    std::vector<std::string> inputLists;
+    std::string strOutput;     // -o; empty: each input's name with .pdf; "-" is standard output
+    std::string strOutputDir;  // --output-dir: the folder of every PDF; empty: each next to its input
+    bool bJsonReport = false;  // --report json: one JSON object per input on stdout
+    bool bUpdate = false;      // --update: only the inputs whose PDF is missing or older
     bool bColor = false;
     Encoding encoding = Encoding::Cp932;
     Unmappable unmappable = Unmappable::Error;  // --unmappable, with --encoding utf-8 only
@@ -57,6 +64,16 @@ enum class CommandLine { Run, Help, Version, UsageError };
 // never repeats the value of an option, so that a password typed on the
 // command line by mistake is not shown.
 CommandLine ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& strError);
+
+// The most inputs one command takes, from the command line and the lists
+// together.
+const std::size_t kMostInputs = 1000000;
+
+// strError for inputs that the options cannot take: standard input read
+// more than once, or read with --update. ParseCommandLine checks the inputs
+// of the command line; once the names of the lists are among them, check
+// them again.
+bool CheckInputs(const CliOptions& options, std::string& strError);
 
 // The permission value of a --permission argument: a comma-separated list
 // of print, copy, edit, edit-all and read, or a number (decimal or 0x hex).

@@ -59,9 +59,9 @@ CSignalWatch::CSignalWatch()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int nSignal : {SIGINT, SIGTERM}) {
-        // A shell starts background commands with SIGINT ignored; they must
-        // not stop on the terminal's interrupt.
+    for (int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A shell starts background commands with SIGINT ignored, nohup its
+        // command with SIGHUP ignored: they must not stop on those.
         struct sigaction action {};
         if (::sigaction(nSignal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN)
             sigaddset(&signals, nSignal);

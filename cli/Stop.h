@@ -1,5 +1,5 @@
-// Stopping the command's work early: on SIGINT or SIGTERM, or when standard
-// output fails. Every job asks StopRequested (the library through its
+// Stopping the command's work early: on SIGINT, SIGTERM or SIGHUP, or when
+// standard output fails. Every job asks StopRequested (the library through its
 // observer, the readers of inputs through StopDescriptor) and winds down,
 // removing what it has begun; the command then exits.
 #ifndef VELLPDF_CLI_STOP_H
@@ -9,8 +9,8 @@
 
 namespace vellcli {
 
-// Watches for SIGINT and SIGTERM while it lives. Construct it before any
-// other thread starts: it blocks both signals in the calling thread, so in
+// Watches for SIGINT, SIGTERM and SIGHUP while it lives. Construct it before
+// any other thread starts: it blocks the signals in the calling thread, so in
 // every thread started later, and a thread of its own waits for them. The
 // first signal requests a stop; a second one ends the process at once with
 // 128 + its number. A signal ignored when the command started stays ignored.

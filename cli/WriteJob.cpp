@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -138,6 +139,9 @@ const DefaultFont kDefaultFonts[] = {
 
 }  // namespace
 
+const char* const kCodeCannotOpen = "EVP010";
+const char* const kCodeFailed = "EVP020";
+
 bool ReadPasswords(const CliOptions& options, Passwords& passwords, int& nStatus)
 {
     std::string strError;
@@ -151,13 +155,18 @@ int RunInputJobs(const CliOptions& options, const std::string& strWarning,
                  const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob)
 {
     const std::size_t nJobs = options.inputs.size();
-    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nJobs]);
-    for (std::size_t i = 0; i < nJobs; ++i)
-        slots[i].strName = DisplayName(options.inputs[i]);
-    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nJobs);
+    // One slot for each thread that runs jobs, taken up by each of its jobs.
+    const std::size_t nSlots = std::min<std::size_t>(nJobs, static_cast<std::size_t>(std::max(options.nJobs, 1)));
+    std::unique_ptr<ProgressSlot[]> slots(new ProgressSlot[nSlots]);
+    CConsole console(CConsole::StderrIsTerminal(), slots.get(), nSlots, nJobs,
+                     [&](std::size_t i) { return DisplayName(options.inputs[i]); });
     if (!strWarning.empty())
         console.Print(stderr, strWarning);
-    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i) { return fnJob(i, slots[i]); });
+    bool bAllOk = RunJobs(nJobs, options.nJobs, console, [&](std::size_t i, std::size_t nWorker) {
+        ProgressSlot& slot = slots[nWorker];
+        slot.Begin(i);
+        return fnJob(i, slot);
+    });
     return bAllOk ? kExitOk : kExitFailed;
 }
 
@@ -166,10 +175,13 @@ bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInput
 {
     std::string strError;
     std::vector<InputWarning> warnings;
-    if (!ReadInput(strInput, options.encoding, options.unmappable, lines, strError, warnings)) {
+    bool bUnreadable = false;
+    if (!ReadInput(strInput, options.encoding, options.unmappable, lines, strError, warnings, bUnreadable)) {
         slot.Finish();
         report.strErr = "vellpdf: " + strError + "\n";
         report.bOk = false;
+        report.strCode = bUnreadable ? kCodeCannotOpen : kCodeFailed;
+        report.strMessage = strError;
         return false;
     }
     for (const InputWarning& warning : warnings) {

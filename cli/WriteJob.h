@@ -43,21 +43,27 @@ enum class WritePurpose {
     Check,
 };
 
+// The codes of failures: of the library, and of the command for what fails
+// before the library writes (an input that cannot be read or decoded).
+extern const char* const kCodeCannotOpen;  // "EVP010": a file could not be opened or read
+extern const char* const kCodeFailed;      // "EVP020": any other failure
+
 // Reads the passwords of options (see GetPasswords). On failure nStatus is
 // the exit status: that of a usage error, whose message is printed, or
 // kExitFailed when a stop was requested meanwhile.
 bool ReadPasswords(const CliOptions& options, Passwords& passwords, int& nStatus);
 
 // Runs fnJob(i, slot) for each INPUT i of options, options.nJobs at a time,
-// each with a progress slot named after its input, and prints the reports
-// in input order (see RunJobs); strWarning, unless empty, goes to stderr
-// before them. kExitOk when every job was ok, else kExitFailed.
+// each with the progress slot of the thread that runs it, taken up for its
+// input, and prints the reports in input order (see RunJobs); strWarning,
+// unless empty, goes to stderr before them. kExitOk when every job was ok,
+// else kExitFailed.
 int RunInputJobs(const CliOptions& options, const std::string& strWarning,
                  const std::function<JobReport(std::size_t, ProgressSlot&)>& fnJob);
 
 // Reads the input of a job into lines. On failure the message goes to
-// report (marked failed) and the progress slot is finished; on success the
-// warnings about the input go to report.
+// report (marked failed, with its code and message) and the progress slot
+// is finished; on success the warnings about the input go to report.
 bool ReadJobInput(const CliOptions& options, const std::string& strInput, CInputLines& lines, JobReport& report,
                   ProgressSlot& slot);
 

@@ -14,6 +14,7 @@
 
 #include "CheckCommand.h"
 #include "Console.h"
+#include "InputFile.h"
 #include "Metadata.h"
 #include "Options.h"
 #include "RenderCommand.h"
@@ -39,7 +40,12 @@ int Run(int argc, char** argv)
     case CommandLine::Run:
         break;
     }
-    if (!PrepareDocumentInfo(options, strError))
+    // The inputs that the lists name join those of the command line.
+    for (const std::string& strList : options.inputLists) {
+        if (!ReadNameList(strList, kMostInputs, options.inputs, strError))
+            return StopRequested() ? kExitFailed : UsageError(strError);
+    }
+    if (!CheckInputs(options, strError) || !PrepareDocumentInfo(options, strError))
         return UsageError(strError);
     return options.strCommand == "render" ? RunRender(options) : RunCheck(options);
 }

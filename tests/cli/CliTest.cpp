@@ -125,7 +125,7 @@ public:
         sigset_t signals;
         sigemptyset(&signals);
         posix_spawnattr_setsigmask(&attr, &signals);
-        for (int sig : {SIGPIPE, SIGINT, SIGTERM}) {
+        for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
             if (sig != SIGINT || !stdio.ignoreSigint)
                 sigaddset(&signals, sig);
         }
@@ -475,6 +475,11 @@ TEST_F(CliTest, ExitStatusAndMessageOfEachOutcome)
          2,
          Usage("option --permission needs print, copy, edit, edit-all (comma-separated) or a number")},
         {{"check", "-o", "x.pdf", good}, 2, Usage("check writes no PDF file and takes no -o")},
+        {{"check", "--update", good}, 2, Usage("check writes no PDF file and takes no --update")},
+        {{"render", "--report", "xml", good}, 2, Usage("unknown report 'xml' (use json)")},
+        {{"render", "--report=json", good, "-o", "-"},
+         2,
+         Usage("--report json goes to standard output, where -o - writes the PDF")},
         {{"render", good, badSize, "--output", "-"},
          2,
          Usage("-o names the PDF of a single INPUT; without it each INPUT gets its own")},
@@ -1720,6 +1725,7 @@ TEST_F(CliTest, ACommandThatNeedsAClosedStandardDescriptorFails)
         {{"render", input, "-o", "-"}, {1}, 1, {closedStdout}},
         {{"render", input, "-o", "-"}, {1, 2}, 1, {}},
         {{"render", "-", "-o", "-"}, {0, 1}, 1, {closedStdout}},
+        {{"render", "--report", "json", input}, {1}, 1, {closedStdout}},
         {{"render", "-", "-o", out}, {0}, 1, {closedStdin}},
         {{"render", "-", "-o", out}, {0, 2}, 1, {}},
         {{"check", "-"}, {0}, 1, {closedStdin}},
@@ -1727,6 +1733,10 @@ TEST_F(CliTest, ACommandThatNeedsAClosedStandardDescriptorFails)
          {0},
          2,
          Usage("cannot read the password file <stdin>: Bad file descriptor")},
+        {{"render", "--inputs-from", "-"},
+         {0},
+         2,
+         Usage("cannot read the list of inputs <stdin>: Bad file descriptor")},
         {{"--help"}, {1}, 1, {closedStdout}},
         {{"--version"}, {1, 2}, 1, {}},
     };
@@ -1818,6 +1828,7 @@ TEST_F(CliTest, AFailedWriteToStandardOutputExitsWithOne)
          false},
         // The PDF is written before its name is printed.
         {{"render", input}, {kBrokenStdout}, true},
+        {{"render", "--report", "json", input}, {kBrokenStdout}, true},
         {{"check", input}, {kBrokenStdout}, false},
         {{"--help"}, {kBrokenStdout}, false},
         {{"--version"}, {kBrokenStdout}, false},
@@ -1864,14 +1875,14 @@ TEST_F(CliTest, AReaderOfStandardOutputThatGoesAwayStopsTheOtherJobs)
     }
 }
 
-TEST_F(CliTest, SigintAndSigtermStopTheWorkAndLeaveNothingBehind)
+TEST_F(CliTest, SigintSigtermAndSighupStopTheWorkAndLeaveNothingBehind)
 {
     const std::string large = LargeInput(20000);
     std::filesystem::create_directory(dir.file("tmp"));
     struct Case {
         int signal;
         int status;
-    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const Case& s : signals) {
         for (const char* command : {"render", "check"}) {
             // While the command waits for more input, and once its input has
@@ -2147,6 +2158,632 @@ TEST_F(CliTest, RefusesToWriteThePdfOverAPasswordFile)
                                            std::string(target == file ? "password file " : "input ") + target));
         EXPECT_EQ(vtest::ReadFile(target), before) << target;
     }
+}
+
+// One line of --report json, read strictly: one object of strings, numbers
+// and booleans, each name once, and nothing around it.
+struct ReportLine {
+    std::vector<std::string> names;  // in their order
+    std::map<std::string, std::string> strings;
+    std::map<std::string, double> numbers;
+    std::map<std::string, bool> bools;
+
+    std::string str(const std::string& name) const { return strings.count(name) ? strings.at(name) : "(none)"; }
+    double num(const std::string& name) const { return numbers.count(name) ? numbers.at(name) : -1; }
+    bool flag(const std::string& name) const { return bools.at(name); }
+};
+
+// Whether text is UTF-8 without overlong forms, surrogates or anything above
+// U+10FFFF.
+bool IsUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size())
+            return false;
+        unsigned long code = n == 1 ? b : b & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (c & 0x3F);
+        }
+        const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& text) : text_(text) {}
+
+    ReportLine Object()
+    {
+        ReportLine line;
+        Expect('{');
+        if (!Take('}')) {
+            do {
+                std::string name = String();
+                Expect(':');
+                if (std::find(line.names.begin(), line.names.end(), name) != line.names.end())
+                    Fail("the name " + name + " twice");
+                line.names.push_back(name);
+                if (Peek() == '"')
+                    line.strings[name] = String();
+                else if (Peek() == 't' || Peek() == 'f')
+                    line.bools[name] = Bool();
+                else
+                    line.numbers[name] = Number();
+            } while (Take(','));
+            Expect('}');
+        }
+        if (pos_ != text_.size())
+            Fail("text after the object");
+        return line;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw std::runtime_error(what + " at " + std::to_string(pos_) + " of " + text_);
+    }
+    char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    bool Take(char c)
+    {
+        if (Peek() != c || pos_ >= text_.size())
+            return false;
+        ++pos_;
+        return true;
+    }
+    void Expect(char c)
+    {
+        if (!Take(c))
+            Fail(std::string("no '") + c + "'");
+    }
+
+    std::string String()
+    {
+        Expect('"');
+        std::string text;
+        for (;;) {
+            if (pos_ >= text_.size())
+                Fail("a string without its end");
+            const char c = text_[pos_++];
+            if (c == '"')
+                break;
+            if (static_cast<unsigned char>(c) < 0x20)
+                Fail("a control character in a string");
+            if (c != '\\') {
+                text += c;
+                continue;
+            }
+            const char e = Peek();
+            ++pos_;
+            const std::string simple = "\"\\/bfnrt", meaning = "\"\\/\b\f\n\r\t";
+            if (simple.find(e) != std::string::npos && e != '\0') {
+                text += meaning[simple.find(e)];
+            } else if (e == 'u') {
+                if (pos_ + 4 > text_.size())
+                    Fail("a short \\u");
+                const std::string hex = text_.substr(pos_, 4);
+                pos_ += 4;
+                if (!std::all_of(hex.begin(), hex.end(),
+                                 [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); }))
+                    Fail("a \\u that is not hexadecimal");
+                const unsigned code = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+                if (code >= 0xD800 && code < 0xE000)
+                    Fail("a surrogate");
+                if (code < 0x80) {
+                    text += static_cast<char>(code);
+                } else if (code < 0x800) {
+                    text += static_cast<char>(0xC0 | (code >> 6));
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                } else {
+                    text += static_cast<char>(0xE0 | (code >> 12));
+                    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                }
+            } else {
+                Fail("an unknown escape");
+            }
+        }
+        if (!IsUtf8(text))
+            Fail("a string that is not UTF-8");
+        return text;
+    }
+
+    bool Bool()
+    {
+        for (const char* word : {"true", "false"}) {
+            if (text_.compare(pos_, std::strlen(word), word) == 0) {
+                pos_ += std::strlen(word);
+                return word[0] == 't';
+            }
+        }
+        Fail("neither true nor false");
+    }
+
+    double Number()
+    {
+        const std::size_t start = pos_;
+        auto digits = [&] {
+            const std::size_t from = pos_;
+            while (std::isdigit(static_cast<unsigned char>(Peek())))
+                ++pos_;
+            return pos_ - from;
+        };
+        Take('-');
+        if (Peek() == '0')
+            ++pos_;
+        else if (digits() == 0)
+            Fail("no number");
+        if (Take('.') && digits() == 0)
+            Fail("no digits after the point");
+        if (Take('e') || Take('E')) {
+            if (!Take('+'))
+                Take('-');
+            if (digits() == 0)
+                Fail("no exponent");
+        }
+        return std::stod(text_.substr(start, pos_ - start));
+    }
+
+    const std::string& text_;
+    std::size_t pos_ = 0;
+};
+
+// The lines of --report json on stdout; a test fails on a line that is no
+// JSON object.
+std::vector<ReportLine> ParseReport(const std::string& out)
+{
+    std::vector<ReportLine> lines;
+    EXPECT_TRUE(out.empty() || out.back() == '\n') << "the report does not end with a line end";
+    for (const std::string& line : SplitLines(out)) {
+        try {
+            lines.push_back(JsonReader(line).Object());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    return lines;
+}
+
+// The members of every line of the report, in their order, and of a
+// failure's line.
+const std::vector<std::string> kReportNames = {"input", "index",   "output", "ok",     "pages",
+                                               "bytes", "dropped", "ms",     "skipped"};
+std::vector<std::string> FailureNames()
+{
+    std::vector<std::string> names = kReportNames;
+    names.insert(names.end(), {"code", "message"});
+    return names;
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// A batch of thousands of inputs read from a list, a few of them failing:
+// each input gets its PDF and its line of JSON, and the messages on stderr
+// come in input order.
+TEST_F(CliTest, ABatchOfThousandsOfInputsReportsEachInJson)
+{
+    const int kCount = 3000;
+    std::filesystem::create_directories(dir.file("in"));
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string onePage = vtest::Cp932("■Page\tA4Y\t2970\t2100\n");
+    const std::string twoPagesAndJunk = vtest::Cp932("■Page\tA4Y\t2970\t2100\njunk\n■Page\tA4X\t2100\t2970\n");
+    std::vector<std::string> inputs, err;
+    std::string list;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = dir.file("in/doc" + std::to_string(i) + ".tsv");
+        inputs.push_back(name);
+        // CRLF and LF, and now and then blank lines.
+        list += name + (i % 3 ? "\n" : "\r\n") + (i % 500 == 7 ? "\n\r\n" : "");
+        switch (i % 200) {
+        case 13:
+            err.push_back("vellpdf: cannot read " + name + ": No such file or directory");
+            break;
+        case 17:
+            vtest::WriteFile(name, "");
+            err.push_back("vellpdf: " + name + ": no ■Page record");
+            break;
+        case 19:
+            vtest::WriteFile(name, twoPagesAndJunk);
+            err.push_back("vellpdf: warning: " + name + ": 1 line not drawn (vellpdf check " + name + " lists them)");
+            break;
+        default:
+            vtest::WriteFile(name, onePage);
+        }
+    }
+    vtest::WriteFile(dir.file("list.txt"), list);
+    Result r = Vellpdf({"render", "--no-embed-fonts", "-j", "8", "--report", "json", "--inputs-from",
+                        dir.file("list.txt"), "--output-dir", dir.file("out")});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(SplitLines(r.err), err);
+
+    const std::vector<ReportLine> report = ParseReport(r.out);
+    ASSERT_EQ(report.size(), static_cast<std::size_t>(kCount));
+    std::set<std::string> pdfs;
+    std::vector<bool> seen(kCount, false);
+    for (const ReportLine& line : report) {
+        const double index = line.num("index");
+        ASSERT_TRUE(index >= 0 && index < kCount && !seen[static_cast<std::size_t>(index)]) << line.str("input");
+        const int i = static_cast<int>(index);
+        seen[static_cast<std::size_t>(i)] = true;
+        const std::string pdf = "doc" + std::to_string(i) + ".pdf";
+        EXPECT_EQ(line.str("input"), inputs[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(line.str("output"), dir.file("out/" + pdf));
+        EXPECT_FALSE(line.flag("skipped"));
+        EXPECT_GE(line.num("ms"), 0.0);
+        const bool ok = i % 200 != 13 && i % 200 != 17;
+        EXPECT_EQ(line.flag("ok"), ok) << i;
+        EXPECT_EQ(line.names, ok ? kReportNames : FailureNames()) << i;
+        if (!ok) {
+            EXPECT_EQ(line.str("code"), i % 200 == 13 ? "EVP010" : "EVP020") << i;
+            EXPECT_EQ("vellpdf: " + line.str("message"),
+                      err[static_cast<std::size_t>(i / 200 * 3 + (i % 200 == 13 ? 0 : 1))]);
+            EXPECT_EQ(line.num("pages"), 0);
+            EXPECT_EQ(line.num("bytes"), 0);
+            continue;
+        }
+        pdfs.insert(pdf);
+        EXPECT_EQ(line.num("pages"), i % 200 == 19 ? 2 : 1) << i;
+        EXPECT_EQ(line.num("dropped"), i % 200 == 19 ? 1 : 0) << i;
+        EXPECT_EQ(line.num("bytes"), FileSize(dir.file("out/" + pdf))) << i;
+        if (i % 200 == 19 || i % 500 == 0) {
+            EXPECT_EQ(OpenPdf(dir.file("out/" + pdf)).page_count(), i % 200 == 19 ? 2 : 1);
+        }
+    }
+    EXPECT_EQ(Names(dir.file("out")), pdfs);
+}
+
+// Each failure has its code and the message that stderr tells, naming the
+// file that failed; a name that is no UTF-8 is still a string of JSON.
+TEST_F(CliTest, ReportJsonTellsEachFailureWithItsCodeAndMessage)
+{
+    const std::string page = "■Page\tA4Y\t2970\t2100";
+    std::string good = Input("good.tsv", {page, page});
+    std::string badSize = Input("bad-size.tsv", {page, "■Page\tA4Y\t0\t2100"});
+    std::string image = Input("image.tsv", {page, "◆BMPImage\t" + dir.file("missing.png") + "\t0\t0\t1000\t1000"});
+    std::string bom = dir.file("bom.tsv");
+    vtest::WriteFile(bom, "\xEF\xBB\xBF" + vtest::Cp932(page + "\n"));
+    std::string folder = Input("folder.tsv", {page});
+    std::filesystem::create_directory(dir.file("folder.pdf"));
+    // Bytes of CP932 and a control character in the name.
+    const std::string oddName = std::string("odd\x01\x90\xBF") + ".tsv";
+    std::string odd = Input(oddName, {page});
+    const std::string oddInJson = dir.file("odd\x01\xEF\xBF\xBD\xEF\xBF\xBD.tsv");
+    const std::string oddPdfInJson = dir.file("odd\x01\xEF\xBF\xBD\xEF\xBF\xBD.pdf");
+
+    struct Case {
+        std::string input;
+        std::string code;  // empty: written
+        std::vector<std::string> message;
+    } cases[] = {
+        {good, "", {}},
+        {odd, "", {}},
+        {dir.file("missing.tsv"), "EVP010", {"cannot read " + dir.file("missing.tsv") + ": No such file or directory"}},
+        {bom, "EVP020", {bom + ":1:1: a UTF-8 byte-order mark; read this file with --encoding utf-8"}},
+        {badSize,
+         "EVP020",
+         {"EVP020: " + kFatal + " (" + dir.file("bad-size.pdf") + ")",
+          badSize +
+              ":2: the write fails on this line: libharu error 0x1054 HPDF_PAGE_INVALID_SIZE: " + kPageSizeValue}},
+        {image,
+         "EVP010",
+         {"EVP010: " + kFileOpen + " (" + dir.file("missing.png") + ")",
+          image + ":2: the write fails on this line: image cannot be opened: " + dir.file("missing.png") +
+              ": No such file or directory"}},
+        {folder, "EVP010", {"EVP010: " + kFileOpen + " (" + dir.file("folder.pdf") + ")"}},
+    };
+    std::vector<std::string> args = {"render", "--no-embed-fonts", "-j", "3", "--report", "json"};
+    std::vector<std::string> err;
+    for (const Case& c : cases) {
+        args.push_back(c.input);
+        for (const std::string& line : c.message)
+            err.push_back("vellpdf: " + line);
+    }
+    Result r = Vellpdf(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(SplitLines(r.err), err);  // as without --report, in input order
+    const std::vector<ReportLine> report = ParseReport(r.out);
+    ASSERT_EQ(report.size(), std::size(cases));
+    std::set<double> indexes;
+    for (const ReportLine& line : report) {
+        indexes.insert(line.num("index"));
+        const Case& c = cases[static_cast<std::size_t>(line.num("index"))];
+        const std::string what = line.str("input");
+        EXPECT_EQ(line.str("input"), c.input == odd ? oddInJson : c.input);
+        EXPECT_EQ(line.str("output"), c.input == odd ? oddPdfInJson : c.input.substr(0, c.input.size() - 4) + ".pdf");
+        EXPECT_EQ(line.flag("ok"), c.code.empty()) << what;
+        if (c.code.empty()) {
+            EXPECT_EQ(line.names, kReportNames) << what;
+            EXPECT_EQ(line.num("pages"), c.input == good ? 2 : 1) << what;
+            continue;
+        }
+        EXPECT_EQ(line.names, FailureNames()) << what;
+        EXPECT_EQ(line.str("code"), c.code) << what;
+        const std::string message = Join(c.message, "\n");
+        EXPECT_EQ(line.str("message"), message.substr(0, message.size() - 1)) << what;  // without the last \n
+    }
+    EXPECT_EQ(indexes.size(), std::size(cases));
+    EXPECT_EQ(OpenPdf(dir.file(std::string("odd\x01\x90\xBF") + ".pdf")).page_count(), 1);
+
+    // A font that is missing fails every input alike: stderr tells it once,
+    // each line of the report has it.
+    Result noFonts = Vellpdf({"render", "-j", "2", "--report", "json", good, odd}, WithoutFonts(dir));
+    EXPECT_EQ(noFonts.status, 1);
+    const std::string missing = "font not installed: IPAGothic (install fonts-ipafont-gothic and "
+                                "fonts-ipafont-mincho, or use --no-embed-fonts)";
+    EXPECT_EQ(SplitLines(noFonts.err), std::vector<std::string>{"vellpdf: " + missing});
+    const std::vector<ReportLine> fontReport = ParseReport(noFonts.out);
+    ASSERT_EQ(fontReport.size(), 2u);
+    for (const ReportLine& line : fontReport) {
+        EXPECT_EQ(line.str("code"), "EVP020");
+        EXPECT_EQ(line.str("message"), missing);
+    }
+}
+
+void SetModified(const std::string& path, const timespec& when)
+{
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// --update renders an input only when its PDF is missing or older, to the
+// nanosecond, as make decides; the others are skipped and said to be.
+TEST_F(CliTest, UpdateRendersOnlyTheInputsWhosePdfIsMissingOrOlder)
+{
+    const timespec when = {1700000000, 500};
+    struct Case {
+        const char* name;
+        bool hasPdf;
+        timespec pdfTime;
+        bool rendered;
+    } cases[] = {
+        {"older", true, {1700000000, 499}, true},
+        {"missing", false, {}, true},
+        {"same", true, when, false},
+        {"newer", true, {1700000000, 501}, false},
+        {"much-newer", true, {1800000000, 0}, false},
+    };
+    std::vector<std::string> inputs;
+    for (const Case& c : cases)
+        inputs.push_back(Input(std::string(c.name) + ".tsv", {"■Page\tA4Y\t2970\t2100"}));
+    for (bool json : {false, true}) {
+        std::vector<std::string> args = {"render", "--no-embed-fonts", "--update", "-j", "2"};
+        if (json)
+            args.insert(args.end(), {"--report", "json"});
+        std::vector<std::string> written;
+        for (const Case& c : cases) {
+            const std::string pdf = dir.file(std::string(c.name) + ".pdf");
+            SetModified(dir.file(std::string(c.name) + ".tsv"), when);
+            std::filesystem::remove(pdf);
+            if (c.hasPdf) {
+                vtest::WriteFile(pdf, "old");
+                SetModified(pdf, c.pdfTime);
+            }
+            if (c.rendered)
+                written.push_back(pdf);
+            args.push_back(dir.file(std::string(c.name) + ".tsv"));
+        }
+        Result r = Vellpdf(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(SplitLines(r.err),
+                  std::vector<std::string>{"vellpdf: 3 of 5 INPUTs skipped: their PDFs are up to date"});
+        if (!json) {
+            EXPECT_EQ(SplitLines(r.out), written);
+        }
+        const std::vector<ReportLine> report = ParseReport(json ? r.out : "");
+        ASSERT_EQ(report.size(), json ? std::size(cases) : 0u);
+        for (const ReportLine& line : report) {
+            const Case& c = cases[static_cast<std::size_t>(line.num("index"))];
+            EXPECT_EQ(line.names, kReportNames) << c.name;
+            EXPECT_TRUE(line.flag("ok")) << c.name;
+            EXPECT_EQ(line.flag("skipped"), !c.rendered) << c.name;
+            EXPECT_EQ(line.num("pages"), c.rendered ? 1 : 0) << c.name;
+        }
+        for (const Case& c : cases) {
+            const std::string pdf = dir.file(std::string(c.name) + ".pdf");
+            if (c.rendered) {
+                EXPECT_EQ(OpenPdf(pdf).page_count(), 1) << c.name;
+            } else {
+                EXPECT_EQ(vtest::ReadFile(pdf), "old") << c.name;
+            }
+        }
+    }
+
+    // What has no time to compare.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"render", "--update", "-", "-o", dir.file("out.pdf")},
+          {"render", "--update", inputs[0], "-o", "-"}}) {
+        Result r = Vellpdf(args);
+        EXPECT_EQ(r.status, 2) << Join(args, " ");
+        EXPECT_EQ(r.err.rfind("vellpdf: --update compares the times of files and cannot ", 0), 0u) << r.err;
+    }
+}
+
+// --output-dir puts every PDF into one folder, named as next to its input;
+// two inputs of one name are refused before anything is written.
+TEST_F(CliTest, OutputDirWritesEveryPdfThereAndRefusesTwoOfOneName)
+{
+    std::filesystem::create_directories(dir.file("a"));
+    std::filesystem::create_directories(dir.file("b"));
+    std::filesystem::create_directories(dir.file("out"));
+    std::filesystem::create_directory_symlink(dir.file("out"), dir.file("link"));
+    std::string ax = Input("a/x.tsv", {"■Page\tA4Y\t2970\t2100"});
+    std::string by = Input("b/y.txt", {"■Page\tA4Y\t2970\t2100", "■Page\tA4Y\t2970\t2100"});
+    std::string bx = Input("b/x", {"■Page\tA4Y\t2970\t2100"});
+    std::string apdf = Input("a/z.pdf", {"■Page\tA4Y\t2970\t2100"});
+
+    for (const std::string& out : {dir.file("out"), dir.file("out/")}) {
+        Result r = Vellpdf({"render", "--no-embed-fonts", "--output-dir", out, ax, by});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{dir.file("out/x.pdf"), dir.file("out/y.pdf")}));
+        EXPECT_EQ(OpenPdf(dir.file("out/y.pdf")).page_count(), 2);
+    }
+    std::filesystem::remove_all(dir.file("out"));
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string axpdf = dir.file("a/x.pdf");
+    vtest::WriteFile(axpdf, "");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--output-dir", dir.file("out"), ax, by, bx},
+         ax + " and " + bx + " would both be written to " + dir.file("out/x.pdf")},
+        // Also through a link to the folder, or when the PDF exists.
+        {{"--output-dir", dir.file("link"), bx, by, ax},
+         bx + " and " + ax + " would both be written to " + dir.file("link/x.pdf")},
+        {{"--output-dir", dir.file("a"), apdf}, "the PDF " + apdf + " would overwrite the input " + apdf},
+        {{"--output-dir", dir.file("a"), bx, axpdf}, "the PDF " + axpdf + " would overwrite the input " + axpdf},
+        {{"--output-dir", dir.file("none"), ax}, "--output-dir " + dir.file("none") + ": No such file or directory"},
+        {{"--output-dir", ax, by}, "--output-dir " + ax + ": Not a directory"},
+        {{"--output-dir", dir.file("out"), "-o", dir.file("x.pdf"), ax}, "-o and --output-dir exclude each other"},
+        {{"--output-dir", dir.file("out"), "-"}, "reading standard input (-) needs -o OUTPUT"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Vellpdf(args);
+        EXPECT_EQ(r.status, 2) << Join(args, " ");
+        EXPECT_EQ(SplitLines(r.err), Usage(c.err)) << Join(args, " ");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+    EXPECT_EQ(vtest::ReadFile(axpdf), "");
+    Result r = Vellpdf({"check", "--output-dir", dir.file("out"), ax});
+    EXPECT_EQ(SplitLines(r.err), Usage("check writes no PDF file and takes no --output-dir"));
+}
+
+// --inputs-from adds the names of a list, one a line, to the inputs of the
+// command line; a list that cannot be one is a usage error.
+TEST_F(CliTest, InputsFromReadsTheNamesOfAFileOrOfStandardInput)
+{
+    const std::vector<std::string> page = {"■Page\tA4Y\t2970\t2100"};
+    std::string a = Input("a.tsv", page);
+    std::string b = Input("b c.tsv", page);
+    std::string c = Input("c.tsv", page);
+    // Blank lines are skipped, a CR at the end of a line is dropped, and the
+    // last line needs no line end.
+    const std::string list = "\n" + b + "\r\n\r\n" + c;
+    vtest::WriteFile(dir.file("list.txt"), list);
+    vtest::WriteFile(dir.file("dash.txt"), "-\n");
+    auto pdf = [](const std::string& input) { return input.substr(0, input.size() - 4) + ".pdf"; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinText;
+        std::vector<std::string> out;
+    } cases[] = {
+        {{"--inputs-from", dir.file("list.txt")}, "", {pdf(b), pdf(c)}},
+        // The command line's inputs first, then those of each list.
+        {{"--inputs-from", "-", a}, list, {pdf(a), pdf(b), pdf(c)}},
+        {{"--inputs-from", dir.file("list.txt"), "--inputs-from", "-"}, a + "\n", {pdf(b), pdf(c), pdf(a)}},
+        {{"--inputs-from", dir.file("dash.txt"), "-o", dir.file("out.pdf")},
+         vtest::Cp932(page[0]),
+         {dir.file("out.pdf")}},
+        // Nothing to do.
+        {{"--inputs-from", "-"}, "\n\r\n", {}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> args = {"render", "--no-embed-fonts"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        Result r = Vellpdf(args, {}, k.stdinText);
+        EXPECT_EQ(r.status, 0) << Join(args, " ") << ": " << r.err;
+        EXPECT_EQ(SplitLines(r.out), k.out) << Join(args, " ");
+        EXPECT_EQ(r.err, "") << Join(args, " ");
+    }
+    Result r = Vellpdf({"check", "--no-embed-fonts", "--inputs-from", "-"}, {}, list);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{b + ": ok (1 line, 1 page)", c + ": ok (1 line, 1 page)"}));
+
+    // The longest name is taken (this one names no file), and no longer one.
+    const std::string longest(4095, 'n');
+    r = Vellpdf({"render", "--inputs-from", "-"}, {}, longest + "\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(SplitLines(r.err), std::vector<std::string>{"vellpdf: cannot read " + longest + ": File name too long"});
+
+    std::string endless;
+    for (int i = 0; i <= 1000000; ++i)
+        endless += "x\n";
+    const std::set<std::string> before = Names(dir.path());
+    const struct {
+        std::vector<std::string> args;
+        std::string stdinText;
+        std::string err;
+    } errors[] = {
+        {{"--inputs-from", "-"}, "-\n", "standard input (-) can be read only once"},
+        {{"--inputs-from", "-", "-", "-o", dir.file("x.pdf")}, "", "standard input (-) can be read only once"},
+        {{"--inputs-from", "-", "--owner-password-file", "-"}, "", "standard input (-) can be read only once"},
+        {{"--update", "--inputs-from", dir.file("dash.txt"), "-o", dir.file("x.pdf")},
+         "",
+         "--update compares the times of files and cannot read standard input (-)"},
+        {{"--inputs-from", dir.file("none.txt")},
+         "",
+         "cannot read the list of inputs " + dir.file("none.txt") + ": No such file or directory"},
+        {{"--inputs-from", dir.path()}, "", "cannot read the list of inputs " + dir.path() + ": Is a directory"},
+        {{"--inputs-from", "-"}, a + "\n" + std::string("x\0y", 3) + "\n", "<stdin>:2: a name with a NUL byte"},
+        {{"--inputs-from", "-"}, a + "\n\n" + longest + "n\r\n", "<stdin>:3: a name of more than 4095 bytes"},
+        {{"--inputs-from", "-"}, longest + "nn", "<stdin>:1: a name of more than 4095 bytes"},
+        {{"--inputs-from", "-"}, endless, "<stdin>: more than 1000000 inputs"},
+        {{"--inputs-from"}, "", "option --inputs-from needs a file name"},
+    };
+    for (const auto& e : errors) {
+        std::vector<std::string> args = {"render"};
+        args.insert(args.end(), e.args.begin(), e.args.end());
+        r = Vellpdf(args, {}, e.stdinText);
+        EXPECT_EQ(r.status, 2) << Join(args, " ");
+        EXPECT_EQ(SplitLines(r.err), Usage(e.err)) << Join(args, " ");
+        EXPECT_EQ(r.out, "") << Join(args, " ");
+    }
+    EXPECT_EQ(Names(dir.path()), before);
+}
+
+// SIGHUP ends a batch as SIGTERM does: no further job starts, the PDFs
+// written so far stay, and nothing else is left behind.
+TEST_F(CliTest, SighupEndsABatchAndKeepsThePdfsWritten)
+{
+    const std::vector<std::string> page = {"■Page\tA4Y\t2970\t2100"};
+    std::vector<std::string> args = {"render", "--no-embed-fonts", "--report", "json"};
+    std::vector<std::string> first, later;
+    for (int i = 0; i < 10; ++i)
+        first.push_back(Input("first" + std::to_string(i) + ".tsv", page));
+    // Its job waits for bytes until it is stopped.
+    HeldFifo endless(dir.file("endless.tsv"));
+    for (int i = 0; i < 10; ++i)
+        later.push_back(Input("later" + std::to_string(i) + ".tsv", page));
+    args.insert(args.end(), first.begin(), first.end());
+    args.push_back(endless.path());
+    args.insert(args.end(), later.begin(), later.end());
+    std::set<std::string> expected = Names(dir.path());
+    for (int i = 0; i < 10; ++i)
+        expected.insert("first" + std::to_string(i) + ".pdf");
+
+    Process process(args);
+    ASSERT_TRUE(WaitUntil([&] { return vtest::FileExists(dir.file("first9.pdf")); }));
+    kill(process.pid(), SIGHUP);
+    Result r = process.Finish();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0) << "ended by the signal instead of stopping";
+    EXPECT_EQ(r.status, 129);
+    EXPECT_EQ(r.err, "");
+    const std::vector<ReportLine> report = ParseReport(r.out);
+    EXPECT_EQ(report.size(), first.size());
+    for (const ReportLine& line : report) {
+        EXPECT_TRUE(line.flag("ok"));
+        EXPECT_LT(line.num("index"), 10);
+    }
+    EXPECT_EQ(Names(dir.path()), expected);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(OpenPdf(dir.file("first" + std::to_string(i) + ".pdf")).page_count(), 1);
 }
 
 }  // namespace
