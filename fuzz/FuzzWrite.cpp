@@ -36,16 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     static const int s_fd = memfd_create("fuzz-output", MFD_CLOEXEC);
     if (s_fd < 0)
         return 0;
-    CPDFWriter writer;
-    writer.SetOutputDescriptor(s_fd);
+    WriteOptions options;
+    options.nColorMode = nFlags & 1;
+    options.nOutputDescriptor = s_fd;
     if (nFlags & 0x02) {
-        writer.SetStrict(true);
-        DocumentInfo info;
-        info.strTitle = lines[0].GetString();
-        writer.SetDocumentInfo(info);
+        options.bStrict = true;
+        options.info.strTitle = lines[0].GetString();
     }
-    writer.Write(nFlags & 1, "fuzz-output.pdf", lines, static_cast<VELLPDF_PERMISSION>(nFlags & 0x3C),
-                 (nFlags & 0x40) ? "owner" : "", (nFlags & 0x80) ? "user" : "");
+    WriteSecurity security;
+    security.nPermission = nFlags & 0x3C;
+    security.strOwnerPassword = (nFlags & 0x40) ? "owner" : "";
+    security.strUserPassword = (nFlags & 0x80) ? "user" : "";
+    CPDFWriter().Write(lines, "fuzz-output.pdf", security, options);
     if (ftruncate(s_fd, 0) != 0 || lseek(s_fd, 0, SEEK_SET) != 0)
         return 0;
     return 0;

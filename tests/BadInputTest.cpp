@@ -140,7 +140,7 @@ TEST(BadInput, LargeDocuments)
     pages.Add("\x81\xa1"
               "Page\tA3X\t2970\t4200\tlast");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(0, path.c_str(), pages, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(pages, path.c_str(), {}, {}), 1);
     {
         vtest::PdfFile pdf(path);
         ASSERT_EQ(pdf.page_count(), 40001);
@@ -155,7 +155,7 @@ TEST(BadInput, LargeDocuments)
     CStringArray few;
     for (int i = 0; i < 32767; ++i)
         few.Add(CString(page.data(), static_cast<int>(page.size())));
-    ASSERT_EQ(writer.Write(0, path.c_str(), few, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(few, path.c_str(), {}, {}), 1);
     EXPECT_EQ(vtest::PdfFile(path).page_count(), 32767);
 
     // One page with a million records of every drawing kind.
@@ -176,7 +176,7 @@ TEST(BadInput, LargeDocuments)
         line.Format(formats[i % 4].c_str(), y, i % 4 == 1 ? y + 300 : y);
         records.Add(line);
     }
-    ASSERT_EQ(writer.Write(1, path.c_str(), records, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(records, path.c_str(), {}, vtest::ColorOptions(1)), 1);
     vtest::PdfFile pdf(path);
     EXPECT_EQ(pdf.page_count(), 1);
     EXPECT_TRUE(pdf.warnings().empty());

@@ -17,7 +17,7 @@
 #include "ApiTestUtil.h"
 #include "PdfFile.h"
 #include "TestUtil.h"
-#include "api/FieldList.h"
+#include "api/RecordLine.h"
 #include "render/CPdfItemString.h"
 
 namespace {
@@ -49,20 +49,38 @@ std::string Utf8(const CString& s)
     return vtest::Utf8(s.GetString());
 }
 
-TEST(FieldList, JoinsWithOneTabBetweenFields)
+// A line has its record's keyword and each field of the schema row in its
+// place, whatever order they are set in; fields left unset are empty, and
+// an optional text left unset is not written.
+TEST(RecordLine, WritesEveryFieldOfTheRowInItsPlace)
 {
-    CStringArray fields;
-    EXPECT_EQ(JoinFields(fields), "");
-    AddField(fields, "first");
-    EXPECT_EQ(JoinFields(fields), "first");
-    AddField(fields, "");
-    AddField(fields, nullptr);
-    AddFieldFormat(fields, "%d", -42);
-    AddFieldFormat(fields, "%d", INT_MIN);
-    AddFieldFormat(fields, "%d", 0);
-    AddField(fields, "a b\tc");  // copied as it is: no quoting
-    EXPECT_EQ(JoinFields(fields), "first\t\t\t-42\t-2147483648\t0\ta b\tc");
-    EXPECT_EQ(fields.GetSize(), 7);
+    namespace LF = RecordSchemas::LineField;
+    RecordLine line(RecordSchemas::kLine);
+    EXPECT_EQ(Utf8(line.Join()), "◆Line\t\t\t\t\t\t\t");
+    line.SetNumber(LF::kColor, INT_MIN);
+    line.Set(LF::kStyle, "a b\tc");  // copied as it is: no quoting
+    line.SetNumber(LF::kX1, -42);
+    line.Set(LF::kY1, static_cast<const char*>(nullptr));
+    line.SetNumber(LF::kX2, 0);
+    const CString strWidth("w");
+    line.Set(LF::kWidth, strWidth);
+    EXPECT_EQ(Utf8(line.Join()), "◆Line\t-42\t\t0\t\ta b\tc\tw\t-2147483648");
+
+    namespace PF = RecordSchemas::PageField;
+    RecordLine page(RecordSchemas::kPage);
+    page.Set(PF::kPaperName, "A4Y");
+    EXPECT_EQ(Utf8(page.Join()), "■Page\tA4Y\t\t");
+    page.Set(PF::kTitle, "");
+    EXPECT_EQ(Utf8(page.Join()), "■Page\tA4Y\t\t\t");
+
+    // A line longer than the room on the stack.
+    namespace SF = RecordSchemas::StringField;
+    RecordLine text(RecordSchemas::kString);
+    const CString strLong(std::string(1000, 'x').c_str());
+    text.Set(SF::kText, strLong);
+    const CString joined = text.Join();
+    EXPECT_EQ(joined.GetLength(), 8 + 13 + 1000);
+    EXPECT_EQ(std::string(joined.GetString() + 8 + 13), std::string(1000, 'x'));
 }
 
 TEST(DocumentLines, PageLineGivesHeightBeforeWidth)
@@ -151,8 +169,8 @@ TEST(DocumentLines, ATextElementTakesExactlyTheTextsItsLineCarries)
         const std::string label = text.substr(0, 8) + " (" + std::to_string(text.size()) + " bytes)";
         const std::string line = front + text;
         CPdfItemString item;
-        const bool carried = item.Parse(CString(line.data(), static_cast<int>(line.size()))) == 1 &&
-                             std::string(item.GetText().GetString(), item.GetText().GetLength()) == text;
+        const bool carried =
+            item.Parse(line) == 1 && std::string(item.GetText().GetString(), item.GetText().GetLength()) == text;
         auto element = Create<CVellPDFText1>(CIDPDF_TEXT);
         EXPECT_EQ(element->Initialize(1, 2, 350, text.c_str()), carried ? 1 : 0) << label;
         if (carried) {

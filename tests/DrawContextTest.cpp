@@ -23,10 +23,9 @@ using vtest::PdfOp;
 
 const int kColor = 1;
 
-// Items that hang under no page, drawn through a context that holds a page
-// of a bare libharu document, put the same operators into the page as the
-// writer does with its tree.
-TEST(DrawContext, ItemsOutsideAnyTreeDrawTheSameAsInTheWriter)
+// Items drawn by themselves through a context that holds a page of a bare
+// libharu document put the same operators into the page as the writer does.
+TEST(DrawContext, ItemsOutsideTheWriterDrawTheSameAsInTheWriter)
 {
     vtest::TempDir dir;
     const std::vector<std::string> records = {
@@ -39,7 +38,7 @@ TEST(DrawContext, ItemsOutsideAnyTreeDrawTheSameAsInTheWriter)
     lines.insert(lines.end(), records.begin(), records.end());
     const std::string writerPath = dir.file("writer.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(kColor, writerPath.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(vtest::Lines(lines), writerPath.c_str(), {}, vtest::ColorOptions(kColor)), 1);
     const std::vector<PdfOp> expected = PdfFile(writerPath).content(0);
     ASSERT_FALSE(expected.empty());
 
@@ -47,7 +46,7 @@ TEST(DrawContext, ItemsOutsideAnyTreeDrawTheSameAsInTheWriter)
     {
         HPdfDoc doc;
         CPdfItemPage page;
-        ASSERT_EQ(page.Parse(kA4Y), 1);
+        ASSERT_EQ(page.Parse(std::string_view(kA4Y)), 1);
         page.SetColorMode(kColor);
         page.SetPage(doc.AddPage());
         DrawContext context;
@@ -58,8 +57,7 @@ TEST(DrawContext, ItemsOutsideAnyTreeDrawTheSameAsInTheWriter)
         CPdfItemCircle circle;
         CPdfItem* items[] = {&line, &box, &circle};
         for (std::size_t i = 0; i < records.size(); ++i) {
-            ASSERT_EQ(items[i]->Parse(records[i].c_str()), 1) << records[i];
-            ASSERT_EQ(items[i]->GetParent(), nullptr);
+            ASSERT_EQ(items[i]->Parse(records[i]), 1) << records[i];
             items[i]->Draw(context);
         }
         doc.SaveToFile(CString(alonePath.c_str()));

@@ -556,9 +556,10 @@ TEST_F(DrawingTest, RefusedRecordsAreDroppedAndTheRestIsWritten)
 
     CPDFWriter writer;
     DropLog log;
-    writer.SetObserver(&log);
+    WriteOptions options;
+    options.pObserver = &log;
     std::string path = dir.file("out.pdf");
-    ASSERT_EQ(writer.Write(kMono, path.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(vtest::Lines(lines), path.c_str(), {}, options), 1);
     EXPECT_EQ(log.drops, expected);
     PdfFile pdf(path);
     EXPECT_EQ(pdf.content(0, "S").size(), 2u);
@@ -575,7 +576,7 @@ TEST_F(DrawingTest, DrawingRecordsGoToTheMostRecentPage)
         Rec({"◆Box", "0", "0", "100", "100", "PRN_SOLID", "PRN_THIN", "0", "0", "0"}),
         Circle("0", "0", "PRN_CIRCLE"),
     });
-    ASSERT_EQ(writer.Write(kMono, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(lines, path.c_str(), {}, vtest::ColorOptions(kMono)), 1);
     PdfFile pdf(path);
     ASSERT_EQ(pdf.page_count(), 2);
     EXPECT_EQ(pdf.content(0, "l").size(), 1u);

@@ -123,9 +123,13 @@ vtest::Outcome WriteEmbedded(const std::string& path, const CStringArray& lines,
                              const std::string& mincho = "")
 {
     CPDFWriter writer;
-    writer.SetEmbedFonts(true, gothic, mincho);
+    WriteOptions options;
+    options.nColorMode = 1;
+    options.bEmbedFonts = true;
+    options.strGothicFile = gothic;
+    options.strMinchoFile = mincho;
     vtest::Outcome o{};
-    o.result = writer.Write(1, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
+    o.result = writer.Write(lines, path.c_str(), {}, options);
     o.kind = writer.GetError();
     o.errorNo = writer.GetErrorNo();
     o.detailNo = writer.GetDetailNo();

@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "PdfFile.h"
+#include "RenderFixture.h"
 #include "TestUtil.h"
 #include "hpdf/HPdfFastWidths.h"
+#include "render/CFontCache.h"
 #include "render/CPDFWriter.h"
 #include "render/CPdfItemDoc.h"
+#include "render/CPdfSession.h"
+#include "render/DrawContext.h"
 
 namespace {
 
@@ -419,14 +423,15 @@ TEST(FastWidths, TheRenderersFontsMeasureThroughTheTable)
         std::unique_ptr<HPdfFastWidths::DisabledForTesting> pDisabled;
         if (bDisabled)
             pDisabled.reset(new HPdfFastWidths::DisabledForTesting());
-        CPdfItemDoc doc;
-        DrawContext context;
-        doc.Draw(context);
+        const WriteOptions options;
+        CPdfSession session(options);
+        CPdfItemDoc document;
+        DrawContext& context = session.BeginDrawing(document, 0);
         for (const FontCase& c : kRendererFonts) {
             SCOPED_TRACE(std::string(c.font) + " " + c.encoding + (bDisabled ? " disabled" : ""));
             const HPDF_Font_TextWidths_Func pfnLibharu = Attr(plain.Font(c))->text_width_fn;
             const HPDF_Font_TextWidths_Func pfn =
-                Attr(doc.GetFonts().Get(c.font, c.encoding).GetHandle())->text_width_fn;
+                Attr(context.pFonts->Get(c.font, c.encoding).GetHandle())->text_width_fn;
             EXPECT_EQ(pfn == pfnLibharu, bDisabled);
         }
     }
@@ -458,10 +463,10 @@ TEST(FastWidths, ExamplesAreTheSameWithAndWithoutTheTables)
         const CStringArray lines = vtest::ReadLines(std::string(VTEST_EXAMPLES_DIR) + "/" + name);
         const std::string table = dir.file(name + "-table.pdf");
         const std::string libharu = dir.file(name + "-libharu.pdf");
-        ASSERT_EQ(CPDFWriter().Write(1, table.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+        ASSERT_EQ(CPDFWriter().Write(lines, table.c_str(), {}, vtest::ColorOptions(1)), 1);
         {
             HPdfFastWidths::DisabledForTesting disabled;
-            ASSERT_EQ(CPDFWriter().Write(1, libharu.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+            ASSERT_EQ(CPDFWriter().Write(lines, libharu.c_str(), {}, vtest::ColorOptions(1)), 1);
         }
         EXPECT_GT(vtest::PdfFile(table).page_count(), 0);
         EXPECT_TRUE(vtest::ReadFile(table) == vtest::ReadFile(libharu));

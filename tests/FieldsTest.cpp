@@ -11,6 +11,7 @@
 
 #include "render/CFieldScanner.h"
 #include "render/FieldNumbers.h"
+#include "render/RecordSchema.h"
 #include "render/SplitFields.h"
 
 namespace {
@@ -264,6 +265,105 @@ TEST(FieldScanner, PlainRecordsReadAsTheScannerReadsThemOnAnyBytes)
         }
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(plain[i], read[i]);
+    }
+}
+
+// The value of field i of a record, as long as its row lets it be (a text:
+// a few bytes) and told apart from the others; the field read up to its
+// tab holds blanks, and the text blanks and a double-byte character.
+std::string LongestValue(const RecordSchema& schema, int i)
+{
+    const FieldSchema& field = schema.pFields[i];
+    if (i == 0)
+        return std::string(schema.keyword);
+    if (field.read == FieldRead::Text)
+        return "t e\x82\xa0xt";
+    std::string value(field.nMaxBytes, static_cast<char>('a' + i));
+    if (field.read == FieldRead::UpToTab)
+        value[1] = ' ';
+    return value;
+}
+
+std::string Join(const std::vector<std::string>& fields, const std::string& separator)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i > 0 ? separator : std::string()) + fields[i];
+    return line;
+}
+
+// Every record is read by its schema row: each field in its place, the
+// longest its row allows, written plainly (read in one pass) or, for the
+// records of tokens only, with other white space between the fields (read
+// by the scanner); one byte more than the row allows refuses the record.
+TEST(RecordReader, EveryRowReadsItsFieldsInPlaceUpToTheirLimits)
+{
+    for (const RecordSchema* pSchema : kRecordSchemas) {
+        const RecordSchema& schema = *pSchema;
+        SCOPED_TRACE(std::string(schema.keyword.substr(2)));
+        std::vector<std::string> values;
+        for (int i = 0; i < schema.nFields; ++i)
+            values.push_back(LongestValue(schema, i));
+        const bool bTokensOnly = schema.nUpToTabField < 0 && schema.text == RecordSchema::Text::None;
+        std::vector<std::string> lines = {Join(values, "\t")};
+        if (bTokensOnly)
+            lines.push_back(" \t" + Join(values, " \r\t\t") + " ");
+        for (const std::string& line : lines) {
+            std::string_view fields[kMostFields];
+            ASSERT_EQ(ReadRecord(line, schema, fields), RecordFault::None) << line;
+            for (int i = 0; i < schema.nFields; ++i)
+                EXPECT_EQ(fields[i], values[i]) << i;
+        }
+        for (int nLonger = 1; nLonger < schema.nTokenFields; ++nLonger) {
+            std::vector<std::string> longer = values;
+            longer[static_cast<std::size_t>(nLonger)] += 'z';
+            std::string_view fields[kMostFields];
+            EXPECT_EQ(ReadRecord(Join(longer, "\t"), schema, fields), RecordFault::FieldTooLong) << nLonger;
+            if (bTokensOnly) {
+                EXPECT_EQ(ReadRecord(Join(longer, " "), schema, fields), RecordFault::FieldTooLong) << nLonger;
+            }
+        }
+        // One field too few.
+        std::vector<std::string> shorter(values.begin(), values.begin() + schema.nTokenFields - 1);
+        std::string_view fields[kMostFields];
+        EXPECT_EQ(ReadRecord(Join(shorter, "\t"), schema, fields), RecordFault::TooFewFields);
+    }
+}
+
+// A text counts as the last tab field: an optional one (the ■Page title)
+// only when the record splits into exactly its fields, a required one (the
+// ◆String text) must be there, not empty, with no further field, and the
+// face name before it must not be blank.
+TEST(RecordReader, TextsAreTheLastOfExactlyTheRecordsTabFields)
+{
+    const std::string page = "\x81\xa1Page\tA4Y\t2970\t2100";
+    const std::string text = "\x81\x9fString\tface name\t128\tP\t350\tQ\t100\t100\tH\t175\t0\t1000\t2000";
+    struct Case {
+        const RecordSchema& schema;
+        std::string line;
+        RecordFault fault;
+        std::string text;
+    } cases[] = {
+        {RecordSchemas::kPage, page, RecordFault::None, ""},
+        {RecordSchemas::kPage, page + "\ttitle one", RecordFault::None, "title one"},
+        {RecordSchemas::kPage, page + "\t", RecordFault::None, ""},
+        {RecordSchemas::kPage, page + "\ttitle\tmore", RecordFault::None, ""},
+        {RecordSchemas::kPage, page + "\t\x81\tx", RecordFault::None, "\x81\tx"},  // the tab is a second byte
+        {RecordSchemas::kString, text + "\t a \x82\xa0", RecordFault::None, " a \x82\xa0"},
+        {RecordSchemas::kString, text + "\t\x81\tx", RecordFault::None, "\x81\tx"},
+        {RecordSchemas::kString, text, RecordFault::WrongFieldCount, ""},
+        {RecordSchemas::kString, text + "\ta\tb", RecordFault::WrongFieldCount, ""},
+        {RecordSchemas::kString, text + "\t", RecordFault::EmptyText, ""},
+        {RecordSchemas::kString, "\x81\x9fString\t \tface" + text.substr(text.find("\t128")) + "\tx",
+         RecordFault::TooFewFields, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string_view fields[kMostFields];
+        ASSERT_EQ(ReadRecord(c.line, c.schema, fields), c.fault);
+        if (c.fault == RecordFault::None) {
+            EXPECT_EQ(fields[c.schema.nFields - 1], c.text);
+        }
     }
 }
 

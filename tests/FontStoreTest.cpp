@@ -39,9 +39,13 @@ Outcome Write(const std::string& path, const std::string& gothic = "", const std
         {"◆String\tＭＳ "
          "ゴシック\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t2000\t2000\t日本"}));
     CPDFWriter writer;
-    writer.SetEmbedFonts(true, gothic, mincho);
+    WriteOptions options;
+    options.nColorMode = 1;
+    options.bEmbedFonts = true;
+    options.strGothicFile = gothic;
+    options.strMinchoFile = mincho;
     Outcome o;
-    o.result = writer.Write(1, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
+    o.result = writer.Write(lines, path.c_str(), {}, options);
     o.reason = writer.GetFailureReason();
     o.detail = writer.GetDetailNo();
     if (o.result == 1) {
@@ -223,10 +227,11 @@ TEST(FontStore, AConfigurationThatChangesIsLoadedAnew)
             auto Check = [&](bool found, const char* when) {
                 const CFontStore::Counts counts = CFontStore::GetCounts();
                 CPDFWriter writer;
-                writer.SetEmbedFonts(true);
+                WriteOptions options;
+                options.nColorMode = 1;
+                options.bEmbedFonts = true;
                 const CStringArray lines = vtest::Lines(vtest::OnA4Page({}));
-                const int result =
-                    writer.Write(1, dir.file("out.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
+                const int result = writer.Write(lines, dir.file("out.pdf").c_str(), {}, options);
                 const std::string reason = writer.GetFailureReason();
                 if (result != (found ? 1 : 0) || (!found && reason.rfind(kMissing, 0) != 0))
                     failures += std::string(when) + ": " + std::to_string(result) + " " + reason + "\n";

@@ -213,7 +213,7 @@ TEST(ImageFormats, EveryFormatDrawsItsPixelsInPopplerAndMuPdf)
     }
     const std::string out = dir.file("formats.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", ""), 1)
+    ASSERT_EQ(writer.Write(vtest::Lines(lines), out.c_str(), {}, vtest::ColorOptions(1)), 1)
         << writer.GetFailureReason();
     PdfFile pdf(out);
     ASSERT_EQ(pdf.page_count(), static_cast<int>(cases.size()));
@@ -258,9 +258,8 @@ TEST(ImageFormats, ARedSealOverTextShowsTheTextThroughIt)
                              "2000	2000	■";
     const std::string out = dir.file("seal.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(1, out.c_str(),
-                           vtest::Lines({kA4Y, text, ImageRecord(dir.file("seal.png"), "1000", "1000", "6000")}),
-                           VELLPDF_PERMISSION_DEFAULT, "", ""),
+    ASSERT_EQ(writer.Write(vtest::Lines({kA4Y, text, ImageRecord(dir.file("seal.png"), "1000", "1000", "6000")}),
+                           out.c_str(), {}, vtest::ColorOptions(1)),
               1)
         << writer.GetFailureReason();
     for (vtest::Renderer renderer : {vtest::Renderer::Poppler, vtest::Renderer::MuPdf}) {
@@ -302,9 +301,7 @@ TEST(ImageFormats, DecodedSamplesReachThePdfExactly)
         vtest::WriteFile(name, c.bytes);
         std::string out = dir.file(std::string(c.name) + ".pdf");
         CPDFWriter writer;
-        ASSERT_EQ(
-            writer.Write(1, out.c_str(), vtest::Lines({kA4Y, ImageRecord(name)}), VELLPDF_PERMISSION_DEFAULT, "", ""),
-            1)
+        ASSERT_EQ(writer.Write(vtest::Lines({kA4Y, ImageRecord(name)}), out.c_str(), {}, vtest::ColorOptions(1)), 1)
             << writer.GetFailureReason();
         PdfFile pdf(out);
         std::vector<vtest::PdfImage> images = pdf.images(0);
@@ -333,9 +330,8 @@ TEST(ImageFormats, JpegFilesAreEmbeddedAsTheyAre)
     vtest::WriteFile(dir.file("a.jpg"), jpeg);
     std::string out = dir.file("out.pdf");
     CPDFWriter writer;
-    ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines({kA4Y, ImageRecord(dir.file("a.jpg"))}),
-                           VELLPDF_PERMISSION_DEFAULT, "", ""),
-              1);
+    ASSERT_EQ(
+        writer.Write(vtest::Lines({kA4Y, ImageRecord(dir.file("a.jpg"))}), out.c_str(), {}, vtest::ColorOptions(1)), 1);
     PdfFile pdf(out);
     std::vector<vtest::PdfImage> images = pdf.images(0);
     ASSERT_EQ(images.size(), 1u);
@@ -373,7 +369,7 @@ TEST(ImageFormats, OneImageObjectPerFileAndOneDrawPerRecord)
         };
         std::string out = dir.file("out.pdf");
         CPDFWriter writer;
-        ASSERT_EQ(writer.Write(1, out.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", ""), 1)
+        ASSERT_EQ(writer.Write(vtest::Lines(lines), out.c_str(), {}, vtest::ColorOptions(1)), 1)
             << c.name << ": " << writer.GetFailureReason();
         PdfFile pdf(out);
         EXPECT_EQ(pdf.image_object_count(), 2 * c.objectsPerImage) << c.name;  // the file and its copy
@@ -598,7 +594,7 @@ TEST(ImageFormats, AFileSwappedForAFifoDuringWritesNeverHangs)
         int written = 0, refused = 0, other = 0;
         for (int i = 0; i < 300; ++i) {
             CPDFWriter writer;
-            if (writer.Write(1, out.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""))
+            if (writer.Write(lines, out.c_str(), {}, vtest::ColorOptions(1)))
                 ++written;
             else if (std::string(writer.GetFailureReason()) == "image is not a regular file")
                 ++refused;

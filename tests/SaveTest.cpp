@@ -73,11 +73,12 @@ CStringArray OnePage()
     return vtest::Lines({vtest::kA4Y});
 }
 
-int Write(const std::string& path, const CStringArray& lines, CPDFWriter* pWriter = nullptr)
+int Write(const std::string& path, const CStringArray& lines, CPDFWriter* pWriter = nullptr,
+          const WriteOptions& options = {})
 {
     CPDFWriter local;
     CPDFWriter& writer = pWriter ? *pWriter : local;
-    return writer.Write(0, path.c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", "");
+    return writer.Write(lines, path.c_str(), {}, options);
 }
 
 // An old file far longer than the PDF of OnePage: a file written in place
@@ -88,7 +89,7 @@ const std::string kLongOldFile(256 * 1024, 'x');
 std::string OnePageBytes(const vtest::TempDir& dir)
 {
     const std::string path = dir.file("fresh.pdf");
-    if (CPDFWriter().Write(0, path.c_str(), OnePage(), VELLPDF_PERMISSION_DEFAULT, "", "") != 1)
+    if (CPDFWriter().Write(OnePage(), path.c_str(), {}, {}) != 1)
         return std::string();
     std::string bytes = vtest::ReadFile(path);
     unlink(path.c_str());
@@ -731,9 +732,9 @@ TEST(Save, WritesDevicesInPlaceAndIntoTheCallersDescriptor)
     ASSERT_EQ(pipe(pipes), 0);
     std::string received;
     std::thread reader([&] { received = Drain(pipes[0]); });
-    CPDFWriter writer;
-    writer.SetOutputDescriptor(pipes[1]);
-    int ok = Write("(standard output)", ManyPages(), &writer);
+    WriteOptions options;
+    options.nOutputDescriptor = pipes[1];
+    int ok = Write("(standard output)", ManyPages(), nullptr, options);
     EXPECT_EQ(fcntl(pipes[1], F_GETFD), 0) << "the descriptor was closed";
     close(pipes[1]);
     reader.join();

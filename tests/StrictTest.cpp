@@ -50,10 +50,12 @@ Written Write(const std::string& path, const std::vector<std::string>& lines, bo
 {
     CPDFWriter writer;
     vtest::DropLog log;
-    writer.SetObserver(&log);
-    writer.SetStrict(bStrict);
+    WriteOptions options;
+    options.nColorMode = nColorMode;
+    options.pObserver = &log;
+    options.bStrict = bStrict;
     Written w;
-    w.result = writer.Write(nColorMode, path.c_str(), vtest::Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", "");
+    w.result = writer.Write(vtest::Lines(lines), path.c_str(), {}, options);
     w.kind = writer.GetError();
     w.reason = writer.GetFailureReason();
     w.drops = log.drops;

@@ -449,7 +449,7 @@ TEST(StringParse, StoresEveryFieldConverted)
     r.text = " 請求 書 ";  // blanks belong to the text
     std::string line = vtest::Cp932(r.Line());
     CPdfItemString item;
-    ASSERT_EQ(item.Parse(CString(line.data(), static_cast<int>(line.size()))), 1);
+    ASSERT_EQ(item.Parse(line), 1);
     EXPECT_EQ(vtest::Utf8(item.GetFaceName().GetString()), "ＭＳ 明朝");
     EXPECT_EQ(item.GetCharSet(), "1");
     EXPECT_EQ(item.GetPitchKeyword(), "PRN_PROP");
@@ -468,7 +468,7 @@ TEST(StringParse, StoresEveryFieldConverted)
     Rec bad = r;
     bad.size = "1e39";
     std::string badLine = vtest::Cp932(bad.Line());
-    EXPECT_EQ(item.Parse(CString(badLine.data(), static_cast<int>(badLine.size()))), 0);
+    EXPECT_EQ(item.Parse(badLine), 0);
     EXPECT_EQ(item.Fault(), RecordFault::NotFinite);
     EXPECT_FLOAT_EQ(item.GetSize(), 350.5f * 2.8346457f / 100.0f);
 
@@ -477,7 +477,7 @@ TEST(StringParse, StoresEveryFieldConverted)
     Rec common;
     common.text = "A";
     std::string commonLine = vtest::Cp932(common.Line());
-    ASSERT_EQ(item.Parse(CString(commonLine.data(), static_cast<int>(commonLine.size()))), 1);
+    ASSERT_EQ(item.Parse(commonLine), 1);
     EXPECT_EQ(vtest::Utf8(item.GetFaceName().GetString()), "ＭＳ ゴシック");
     EXPECT_EQ(item.GetCharSet(), "128");
     EXPECT_EQ(item.GetPitchKeyword(), "PRN_FIX_FONT");

@@ -97,8 +97,10 @@ TEST(WriteObserver, HearsLinesReadPagesDrawnAndTheLineThatFailed)
     for (const Case& c : cases) {
         CPDFWriter writer;
         Log log;
-        writer.SetObserver(&log);
-        writer.Write(0, c.path.c_str(), Lines(c.lines), VELLPDF_PERMISSION_DEFAULT, c.owner, c.user);
+        WriteOptions options;
+        options.pObserver = &log;
+        writer.Write(Lines(c.lines), c.path.c_str(), vtest::Security(VELLPDF_PERMISSION_DEFAULT, c.owner, c.user),
+                     options);
         INT_PTR nLines = static_cast<INT_PTR>(c.lines.size());
         EXPECT_EQ(log.read, Counting(0, nLines, nLines)) << c.what;
         EXPECT_EQ(log.drawn, c.drawn) << c.what;
@@ -130,8 +132,9 @@ TEST(WriteObserver, EveryLineIsHeardWhateverEndsTheDrawing)
     for (const std::string& path : {dir.file("drawn.pdf"), dir.path()}) {
         CPDFWriter writer;
         vtest::DropLog log;
-        writer.SetObserver(&log);
-        EXPECT_EQ(writer.Write(0, path.c_str(), Lines(lines), VELLPDF_PERMISSION_DEFAULT, "", ""), 0);
+        WriteOptions options;
+        options.pObserver = &log;
+        EXPECT_EQ(writer.Write(Lines(lines), path.c_str(), {}, options), 0);
         EXPECT_EQ(log.drops, expected) << path;
     }
 }
@@ -141,10 +144,11 @@ TEST(WriteObserver, BlankLinesAreToldApartFromUnknownRecords)
     vtest::TempDir dir;
     CPDFWriter writer;
     Log log;
-    writer.SetObserver(&log);
-    ASSERT_EQ(writer.Write(0, dir.file("o.pdf").c_str(), Lines({"", " \t\r", "x", kA4Y, std::string(1024, 'k')}),
-                           VELLPDF_PERMISSION_DEFAULT, "", ""),
-              1);
+    WriteOptions options;
+    options.pObserver = &log;
+    ASSERT_EQ(
+        writer.Write(Lines({"", " \t\r", "x", kA4Y, std::string(1024, 'k')}), dir.file("o.pdf").c_str(), {}, options),
+        1);
     std::vector<std::pair<INT_PTR, RecordFault>> expected = {{0, RecordFault::BlankLine},
                                                              {1, RecordFault::BlankLine},
                                                              {2, RecordFault::UnknownRecord},
@@ -178,9 +182,9 @@ TEST(WriteObserver, KeywordsAreWholeFirstTokens)
         vtest::TempDir dir;
         CPDFWriter writer;
         Log log;
-        writer.SetObserver(&log);
-        ASSERT_EQ(writer.Write(0, dir.file("o.pdf").c_str(), Lines({kA4Y, c.line}), VELLPDF_PERMISSION_DEFAULT, "", ""),
-                  1);
+        WriteOptions options;
+        options.pObserver = &log;
+        ASSERT_EQ(writer.Write(Lines({kA4Y, c.line}), dir.file("o.pdf").c_str(), {}, options), 1);
         std::vector<std::pair<INT_PTR, RecordFault>> expected;
         if (c.fault != RecordFault::None)
             expected.push_back({1, c.fault});

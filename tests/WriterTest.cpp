@@ -154,10 +154,11 @@ TEST_F(WriterTest, ObserverHearsEachDroppedLineAndWhy)
 {
     CPDFWriter writer;
     DropLog log;
-    writer.SetObserver(&log);
+    WriteOptions options;
+    options.pObserver = &log;
     CStringArray lines = Lines({"◆Line\t0\t0\t1\t1\tPRN_SOLID\tPRN_THIN\t0", kA4Y, "■Page\tA4Y\t2970", "junk",
                                 "■Page\t" + std::string(64, 'p') + "\t1\t1", "■Document\tnone"});
-    ASSERT_EQ(writer.Write(0, dir.file("o.pdf").c_str(), lines, VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    ASSERT_EQ(writer.Write(lines, dir.file("o.pdf").c_str(), {}, options), 1);
     std::vector<std::pair<INT_PTR, RecordFault>> expected = {{0, RecordFault::NoPage},
                                                              {2, RecordFault::TooFewFields},
                                                              {3, RecordFault::UnknownRecord},
@@ -364,9 +365,9 @@ TEST_F(WriterTest, WriterCanServeSeveralWritesAndResetsTheKind)
 {
     CPDFWriter writer;
     std::string bad = dir.file("missing/out.pdf");
-    EXPECT_EQ(writer.Write(0, bad.c_str(), Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "", ""), 0);
+    EXPECT_EQ(writer.Write(Lines({kA4Y}), bad.c_str(), {}, {}), 0);
     EXPECT_EQ(writer.GetError(), 1);
-    EXPECT_EQ(writer.Write(0, dir.file("ok.pdf").c_str(), Lines({kA4Y}), VELLPDF_PERMISSION_DEFAULT, "", ""), 1);
+    EXPECT_EQ(writer.Write(Lines({kA4Y}), dir.file("ok.pdf").c_str(), {}, {}), 1);
     EXPECT_EQ(writer.GetError(), 0);
 }
 

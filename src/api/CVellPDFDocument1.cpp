@@ -6,10 +6,11 @@
 #include <vellpdf/VellPDF.h>
 
 #include "api/CVellPDFDocumentLines.h"
-#include "api/FieldList.h"
+#include "api/RecordLine.h"
 #include "api/VellErrors.h"
 #include "render/CPDFWriter.h"
 #include "render/RecordKeywords.h"
+#include "render/RecordSchema.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ const char* const kTextPitch = RecordKeywords::kFixedPitch;
 const char* const kTextQuality = RecordKeywords::kHighQuality;
 const int kTextScalePercent = 100;
 const char* const kTextDirection = RecordKeywords::kHorizontal;
-
-// Room made in a field list up front: a page line has 4 fields, the longest
-// element line (◆String) 14.
-const INT_PTR kPageFields = 4;
-const INT_PTR kMostElementFields = 14;
 
 }  // namespace
 
@@ -75,15 +71,15 @@ CString CVellPDFDocument1::ToTSV(CVellPDFPage1* pPage) const
 {
     if (!pPage)
         return CString();
+    using namespace RecordSchemas::PageField;
     VELLPDF_PAPERTYPE nPaperType = pPage->GetPaperType();
     CSize size = GetPaperSize(nPaperType);
-    CStringArray fields;
-    fields.SetSize(0, kPageFields);
-    AddField(fields, RecordKeywords::kPage);
-    AddField(fields, GetPaperName(nPaperType));
-    AddFieldFormat(fields, "%d", static_cast<int>(size.cy));  // the height comes first
-    AddFieldFormat(fields, "%d", static_cast<int>(size.cx));
-    return JoinFields(fields);
+    const CString strPaperName = GetPaperName(nPaperType);
+    RecordLine line(RecordSchemas::kPage);
+    line.Set(kPaperName, strPaperName);
+    line.SetNumber(kHeight, static_cast<int>(size.cy));
+    line.SetNumber(kWidth, static_cast<int>(size.cx));
+    return line.Join();
 }
 
 CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
@@ -92,68 +88,71 @@ CString CVellPDFDocument1::ToTSV(CVellPDFElement1* pElement) const
         return CString();
     // The type decides the record; an element that is not of the class its
     // type names gives an empty line, like an unknown type.
-    CStringArray fields;
-    fields.SetSize(0, kMostElementFields);
     switch (pElement->GetElementType()) {
     case VELLPDF_ELEMENTTYPE_LINE: {
         const CVellPDFLine1* pLine = dynamic_cast<const CVellPDFLine1*>(pElement);
         if (!pLine)
             break;
-        AddField(fields, RecordKeywords::kLine);
-        AddFieldFormat(fields, "%d", pLine->GetPosX1());
-        AddFieldFormat(fields, "%d", pLine->GetPosY1());
-        AddFieldFormat(fields, "%d", pLine->GetPosX2());
-        AddFieldFormat(fields, "%d", pLine->GetPosY2());
-        AddField(fields, kLineStyle);
-        AddField(fields, GetLineWidthKeyword(pLine->GetLineWidth()));
-        AddFieldFormat(fields, "%d", kColorBlack);
-        break;
+        using namespace RecordSchemas::LineField;
+        const CString strWidth = GetLineWidthKeyword(pLine->GetLineWidth());
+        RecordLine line(RecordSchemas::kLine);
+        line.SetNumber(kX1, pLine->GetPosX1());
+        line.SetNumber(kY1, pLine->GetPosY1());
+        line.SetNumber(kX2, pLine->GetPosX2());
+        line.SetNumber(kY2, pLine->GetPosY2());
+        line.Set(kStyle, kLineStyle);
+        line.Set(kWidth, strWidth);
+        line.SetNumber(kColor, kColorBlack);
+        return line.Join();
     }
     case VELLPDF_ELEMENTTYPE_BOX: {
         const CVellPDFBox1* pBox = dynamic_cast<const CVellPDFBox1*>(pElement);
         if (!pBox)
             break;
-        AddField(fields, RecordKeywords::kBox);
-        AddFieldFormat(fields, "%d", pBox->GetPosX1());
-        AddFieldFormat(fields, "%d", pBox->GetPosY1());
-        AddFieldFormat(fields, "%d", pBox->GetPosX2());
-        AddFieldFormat(fields, "%d", pBox->GetPosY2());
-        AddField(fields, kLineStyle);
-        AddField(fields, GetLineWidthKeyword(pBox->GetLineWidth()));
-        AddFieldFormat(fields, "%d", kColorBlack);  // frame
-        AddFieldFormat(fields, "%d", kColorBlack);  // fill
-        AddFieldFormat(fields, "%d", pBox->GetFillShade());
-        break;
+        using namespace RecordSchemas::BoxField;
+        const CString strWidth = GetLineWidthKeyword(pBox->GetLineWidth());
+        RecordLine line(RecordSchemas::kBox);
+        line.SetNumber(kX1, pBox->GetPosX1());
+        line.SetNumber(kY1, pBox->GetPosY1());
+        line.SetNumber(kX2, pBox->GetPosX2());
+        line.SetNumber(kY2, pBox->GetPosY2());
+        line.Set(kStyle, kLineStyle);
+        line.Set(kWidth, strWidth);
+        line.SetNumber(kFrameColor, kColorBlack);
+        line.SetNumber(kFillColor, kColorBlack);
+        line.SetNumber(kShade, pBox->GetFillShade());
+        return line.Join();
     }
     case VELLPDF_ELEMENTTYPE_TEXT: {
         const CVellPDFText1* pText = dynamic_cast<const CVellPDFText1*>(pElement);
         if (!pText)
             break;
-        AddField(fields, RecordKeywords::kString);
-        AddField(fields, kTextFontName);
-        AddField(fields, kTextCharSet);
-        AddField(fields, kTextPitch);
-        AddFieldFormat(fields, "%d", pText->GetFontSize());
-        AddField(fields, kTextQuality);
-        AddFieldFormat(fields, "%d", kTextScalePercent);  // height
-        AddFieldFormat(fields, "%d", kTextScalePercent);  // width
-        AddField(fields, kTextDirection);
-        AddFieldFormat(fields, "%d", pText->GetFontSize() / 2);  // truncated toward zero
-        AddFieldFormat(fields, "%d", kColorBlack);
-        AddFieldFormat(fields, "%d", pText->GetPosX());
-        AddFieldFormat(fields, "%d", pText->GetPosY());
-        AddField(fields, pText->GetText());
-        break;
+        using namespace RecordSchemas::StringField;
+        RecordLine line(RecordSchemas::kString);
+        line.Set(kFace, kTextFontName);
+        line.Set(kCharSet, kTextCharSet);
+        line.Set(kPitch, kTextPitch);
+        line.SetNumber(kSize, pText->GetFontSize());
+        line.Set(kQuality, kTextQuality);
+        line.SetNumber(kHeight, kTextScalePercent);
+        line.SetNumber(kWidth, kTextScalePercent);
+        line.Set(kDirection, kTextDirection);
+        line.SetNumber(kCharPitch, pText->GetFontSize() / 2);  // truncated toward zero
+        line.SetNumber(kColor, kColorBlack);
+        line.SetNumber(kX, pText->GetPosX());
+        line.SetNumber(kY, pText->GetPosY());
+        line.Set(kText, pText->GetText());
+        return line.Join();
     }
     }
-    return JoinFields(fields);
+    return CString();
 }
 
 int CVellPDFDocument1::Write(const char* pszPath)
 {
     CVellPDFDocumentLines lines(*this);
     CPDFWriter writer;
-    if (writer.Write(0, CString(pszPath), lines, VELLPDF_PERMISSION_DEFAULT, CString(), CString()))
+    if (writer.Write(lines, CString(pszPath), WriteSecurity(), WriteOptions()))
         return 1;
     lines.ReportFailure(writer.GetError());
     return 0;

@@ -15,8 +15,14 @@ int CVellPDFFileWriter1::Write(int nColorMode, const CString& strPath, const CSt
                                VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
                                const CString& strUserPassword)
 {
+    WriteSecurity security;
+    security.strOwnerPassword = strOwnerPassword;
+    security.strUserPassword = strUserPassword;
+    security.nPermission = static_cast<PdfPermission>(nPermission);
+    WriteOptions options;
+    options.nColorMode = nColorMode;
     CPDFWriter writer;
-    if (writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword))
+    if (writer.Write(lines, strPath, security, options))
         return 1;
     const VellErrors::Report& report =
         VellErrors::WriteFailureReport(VellErrors::kFileWriterReports, writer.GetError());

@@ -126,26 +126,33 @@ int WriteFromSource(int nColorMode, const CString& strPath, CLineSource& lines, 
     if (has(offsetof(VellPDFToolsOptions, bStrict), sizeof(int)))
         options.bStrict = pOptions->bStrict;
 
+    // The options travel once: from the caller's structure into the
+    // writer's, which the session reads.
     VellPDFToolsResult result;
     CToolsObserver observer(pObserver);
+    WriteOptions write;
+    write.nColorMode = nColorMode;
+    write.pObserver = &observer;
+    write.nOutputDescriptor = options.nOutputDescriptor;
+    write.bCompress = options.bCompress != 0;
+    write.bAes256 = options.nEncryption == VELLPDF_TOOLS_AES_256;
+    write.nMaxImageBytes = options.nMaxImageBytes;
+    write.bEmbedFonts = options.bEmbedFonts != 0;
+    write.strGothicFile = OptionText(options.pszGothicFontFile);
+    write.strMinchoFile = OptionText(options.pszMinchoFontFile);
+    write.info.strTitle = OptionText(options.pszTitle);
+    write.info.strAuthor = OptionText(options.pszAuthor);
+    write.info.strSubject = OptionText(options.pszSubject);
+    write.info.strKeywords = OptionText(options.pszKeywords);
+    write.info.bDate = options.bCreationDate != 0;
+    write.info.nDate = options.nCreationTime;
+    write.bStrict = options.bStrict != 0;
+    WriteSecurity security;
+    security.strOwnerPassword = strOwnerPassword;
+    security.strUserPassword = strUserPassword;
+    security.nPermission = static_cast<PdfPermission>(nPermission);
     CPDFWriter writer;
-    writer.SetObserver(&observer);
-    writer.SetOutputDescriptor(options.nOutputDescriptor);
-    writer.SetCompression(options.bCompress != 0);
-    writer.SetAes256(options.nEncryption == VELLPDF_TOOLS_AES_256);
-    writer.SetMaxImageBytes(options.nMaxImageBytes);
-    writer.SetEmbedFonts(options.bEmbedFonts != 0, OptionText(options.pszGothicFontFile),
-                         OptionText(options.pszMinchoFontFile));
-    DocumentInfo info;
-    info.strTitle = OptionText(options.pszTitle);
-    info.strAuthor = OptionText(options.pszAuthor);
-    info.strSubject = OptionText(options.pszSubject);
-    info.strKeywords = OptionText(options.pszKeywords);
-    info.bDate = options.bCreationDate != 0;
-    info.nDate = options.nCreationTime;
-    writer.SetDocumentInfo(info);
-    writer.SetStrict(options.bStrict != 0);
-    result.nWritten = writer.Write(nColorMode, strPath, lines, nPermission, strOwnerPassword, strUserPassword) ? 1 : 0;
+    result.nWritten = writer.Write(lines, strPath, security, write) ? 1 : 0;
     nError = writer.GetError();
     if (!result.nWritten) {
         const VellErrors::Report& report = VellErrors::WriteFailureReport(reports, nError);

@@ -2,9 +2,11 @@
 
 #include "hpdf/HPdfErrorHandler.h"
 #include "hpdf/HPdfException.h"
+#include "hpdf/HPdfPermission.h"
 #include "hpdf/HPdfSecrets.h"
 #include "hpdf/HPdfStreamSave.h"
 #include "platform/COutputFile.h"
+#include "qpdf/QpdfEncrypt.h"
 
 #include <cstring>
 #include <memory>
@@ -74,8 +76,14 @@ HPdfImage HPdfDoc::LoadJpegImageFromMem(const uint8_t* pData, uint32_t nSize)
 HPdfImage HPdfDoc::LoadRawImageFromMem(const uint8_t* pData, uint32_t nWidth, uint32_t nHeight, HPDF_ColorSpace nSpace,
                                        uint32_t nBitsPerComponent)
 {
+    // The mode is set only while the samples are loaded, so that pages and
+    // JPEG files are written as before. A failure on the way ends the whole
+    // write, mode and all.
+    const unsigned nMode = m_nCompressionMode;
+    SetCompressionMode(nMode | HPDF_COMP_IMAGE);
     HPDF_Image h = HPDF_LoadRawImageFromMem(m_hDoc, pData, nWidth, nHeight, nSpace, nBitsPerComponent);
     HPdfCheck(h ? HPDF_OK : HPDF_INVALID_IMAGE);
+    SetCompressionMode(nMode);
     return HPdfImage(h);
 }
 
@@ -90,6 +98,33 @@ void HPdfDoc::SaveToFile(const CString& strFileName)
 namespace {
 
 const HPDF_UINT32 kSaveChunk = 256 * 1024;
+
+// Encryption with 128-bit keys (16 bytes), revision 3.
+const unsigned kKeyLengthBytes = 16;
+
+// RC4 encryption takes the first 32 bytes of a password, and fills a
+// shorter one up to 32 with the first bytes of this string.
+const std::size_t kRc4PasswordBytes = 32;
+const unsigned char kRc4Padding[kRc4PasswordBytes] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                                      0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                                      0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+// Whether RC4 makes the same 32 bytes of both passwords, so that either
+// would open the PDF as its owner. libharu refuses only equal passwords.
+bool SameForRc4(const CString& strOwnerPassword, const CString& strUserPassword)
+{
+    const char* pszA = strOwnerPassword.GetString();
+    const char* pszB = strUserPassword.GetString();
+    const std::size_t nA = ::strnlen(pszA, kRc4PasswordBytes);
+    const std::size_t nB = ::strnlen(pszB, kRc4PasswordBytes);
+    for (std::size_t i = 0; i < kRc4PasswordBytes; ++i) {
+        const unsigned char a = i < nA ? static_cast<unsigned char>(pszA[i]) : kRc4Padding[i - nA];
+        const unsigned char b = i < nB ? static_cast<unsigned char>(pszB[i]) : kRc4Padding[i - nB];
+        if (a != b)
+            return false;
+    }
+    return true;
+}
 
 // Gathers libharu's many small writes into large ones to the output, and
 // keeps the first failure.
@@ -133,6 +168,17 @@ void HPdfThrowSaveError(int nError, bool bOpening)
     throw new HPdfException(bOpenError ? HPDF_FILE_OPEN_ERROR : HPDF_FILE_IO_ERROR, static_cast<uint32_t>(nError));
 }
 
+template <class Fn>
+void HPdfDoc::ReadStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize, Fn&& fnTake)
+{
+    for (;;) {
+        const HPDF_UINT32 nBytes = ReadFromStream(pBuffer, nSize);
+        if (nBytes == 0)
+            break;
+        fnTake(pBuffer, nBytes);
+    }
+}
+
 void HPdfDoc::SaveToFile(COutputFile& file)
 {
     if (int nError = file.Begin())
@@ -157,14 +203,57 @@ void HPdfDoc::SaveToFile(COutputFile& file)
     SaveToStream();
     if (int nError = file.Reserve(GetStreamSize()))
         HPdfThrowSaveError(nError, false);
-    for (;;) {
-        HPDF_UINT32 nBytes = ReadFromStream(buffer.pBytes.get(), kSaveChunk);
-        if (nBytes == 0)
-            break;
-        if (int nError = file.Write(buffer.pBytes.get(), nBytes))
+    ReadStream(buffer.pBytes.get(), kSaveChunk, [&file](const HPDF_BYTE* pData, HPDF_UINT32 nBytes) {
+        if (int nError = file.Write(pData, nBytes))
             HPdfThrowSaveError(nError, false);
-    }
+    });
     if (int nError = file.Commit())
+        HPdfThrowSaveError(nError, false);
+}
+
+void HPdfDoc::SaveToMemory(std::vector<unsigned char>& pdf)
+{
+    SaveToStream();
+    pdf.clear();
+    pdf.reserve(GetStreamSize());
+    std::unique_ptr<HPDF_BYTE[]> pBuffer(new HPDF_BYTE[kSaveChunk]);
+    ReadStream(pBuffer.get(), kSaveChunk,
+               [&pdf](const HPDF_BYTE* pData, HPDF_UINT32 nBytes) { pdf.insert(pdf.end(), pData, pData + nBytes); });
+}
+
+void HPdfDoc::Save(COutputFile& output, const HPdfSecurity& security)
+{
+    if (!security.HasPassword()) {
+        SaveToFile(output);
+        return;
+    }
+    if (security.encryption == HPdfSecurity::Encryption::Aes256) {
+        SaveAes256(output, security);
+        return;
+    }
+    if (SameForRc4(security.strOwnerPassword, security.strUserPassword))
+        throw new HPdfException(HPDF_ENCRYPT_INVALID_PASSWORD, 0);
+    SetPassword(security.strOwnerPassword, security.strUserPassword);
+    SetEncryptionMode(HPDF_ENCRYPT_R3, kKeyLengthBytes);
+    if (security.nPermission != -1)
+        SetPermission(HPdfPermissionEntry(security.nPermission));
+    SaveToFile(output);
+}
+
+void HPdfDoc::SaveAes256(COutputFile& output, const HPdfSecurity& security)
+{
+    // libharu's rules for the pair hold for both kinds of encryption.
+    if (security.strOwnerPassword.IsEmpty() || security.strOwnerPassword == security.strUserPassword)
+        throw new HPdfException(HPDF_ENCRYPT_INVALID_PASSWORD, 0);
+    // libharu saves the PDF unencrypted into memory; only libqpdf's
+    // encrypted form reaches the output.
+    std::vector<unsigned char> pdf;
+    SaveToMemory(pdf);
+    if (int nError = output.Begin())
+        HPdfThrowSaveError(nError, true);
+    QpdfEncryptAes256(pdf.data(), pdf.size(), security.strOwnerPassword.GetString(),
+                      security.strUserPassword.GetString(), security.nPermission, output);
+    if (int nError = output.Commit())
         HPdfThrowSaveError(nError, false);
 }
 

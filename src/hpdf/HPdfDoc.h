@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <vellpdf/CString.h>
 
@@ -20,6 +21,21 @@
 #include "hpdf/HPdfTitleEncoder.h"
 
 class COutputFile;
+
+// How the one save (HPdfDoc::Save) writes the document: unencrypted without
+// a password, else encrypted with libharu's RC4 and 128-bit keys (revision
+// 3) or with AES-256 (revision 6) through libqpdf.
+struct HPdfSecurity {
+    enum class Encryption { Rc4_128, Aes256 };
+    Encryption encryption = Encryption::Rc4_128;
+    CString strOwnerPassword;
+    CString strUserPassword;
+    // libharu's permission flags, or -1 for libharu's default (see
+    // HPdfPermissionEntry).
+    int nPermission = -1;
+
+    bool HasPassword() const { return !strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty(); }
+};
 
 class HPdfDoc {
 public:
@@ -46,14 +62,23 @@ public:
     // the caller checks the data first.
     HPdfImage LoadJpegImageFromMem(const uint8_t* pData, uint32_t nSize);
     // Samples of nBitsPerComponent bits, rows from the top without padding:
-    // nWidth * nHeight * (1 for grey, 3 for RGB, 4 for CMYK) bytes at 8 bits.
+    // nWidth * nHeight * (1 for grey, 3 for RGB, 4 for CMYK) bytes at 8 bits,
+    // always written compressed (the compression mode of pages and fonts is
+    // kept as it is).
     HPdfImage LoadRawImageFromMem(const uint8_t* pData, uint32_t nWidth, uint32_t nHeight, HPDF_ColorSpace nSpace,
                                   uint32_t nBitsPerComponent);
     // HPDF_COMP_NONE, or libharu's flags of what to compress; pages made and
     // images loaded while their flag is set are written with the Flate
-    // filter. The mode last set (libharu has no call that tells it).
+    // filter.
     void SetCompressionMode(unsigned nMode);
-    unsigned GetCompressionMode() const { return m_nCompressionMode; }
+    // The one save of a finished document into an output already opened
+    // (and so checked), as security says. A password pair that libharu
+    // refuses, or that RC4 makes the same (equal in their first 32 bytes
+    // with the padding: either would open the PDF as its owner), fails with
+    // HPDF_ENCRYPT_INVALID_PASSWORD; AES-256 refuses the pairs libharu
+    // refuses (no owner password, or both the same). Other failures as
+    // SaveToFile says, and as QpdfEncryptAes256 says for AES-256.
+    void Save(COutputFile& output, const HPdfSecurity& security);
     // Writes the document to the file through COutputFile. A file that
     // cannot be opened or created fails with HPDF_FILE_OPEN_ERROR, one that
     // cannot be written (a full disk, an I/O error, a reader gone) with
@@ -66,6 +91,8 @@ public:
     void SaveToStream();
     HPDF_UINT32 GetStreamSize();
     HPDF_UINT32 ReadFromStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize);
+    // The whole document saved into pdf through the memory stream.
+    void SaveToMemory(std::vector<unsigned char>& pdf);
     // Before the first page: libharu's page tree gets a level of nodes of
     // nPagesPerNode pages each, so that it can hold more pages than one
     // array (32,767).
@@ -89,6 +116,12 @@ public:
     void UseJPFonts();
 
 private:
+    // Hands the memory stream, saved already, to fnTake(pData, nBytes) in
+    // pieces of at most nSize bytes, through pBuffer.
+    template <class Fn>
+    void ReadStream(HPDF_BYTE* pBuffer, HPDF_UINT32 nSize, Fn&& fnTake);
+    void SaveAes256(COutputFile& output, const HPdfSecurity& security);
+
     HPDF_Doc m_hDoc;
     unsigned m_nCompressionMode = HPDF_COMP_NONE;
     // Freed after the document, whose titles point to it.

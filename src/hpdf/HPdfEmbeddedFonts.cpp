@@ -92,42 +92,45 @@ bool HPdfEmbeddedFonts::IsSupported()
     return std::strcmp(HPDF_GetVersion(), HPDF_VERSION_TEXT) == 0;
 }
 
-void HPdfEmbeddedFonts::WriteCids(HPDF_Doc hDoc, const char* pszEncodingName)
+void HPdfEmbeddedFonts::WriteCids(HPdfDoc& doc, const char* pszEncodingName)
 {
-    HPDF_Encoder pEncoder = HPDF_GetEncoder(hDoc, pszEncodingName);
+    HPDF_Encoder pEncoder = HPDF_GetEncoder(doc.GetHandle(), pszEncodingName);
     HPdfCheck(pEncoder ? HPDF_OK : HPDF_INVALID_ENCODER);
     if (pEncoder->type != HPDF_ENCODER_TYPE_DOUBLE_BYTE)
         HPdfCheck(HPDF_INVALID_ENCODER_TYPE);
     pEncoder->encode_text_fn = EncodeCids;
 }
 
-void HPdfEmbeddedFonts::ReadCodes(HPDF_Font hFont, const char* pText, std::size_t nLength, std::vector<uint16_t>& codes)
+void HPdfEmbeddedFonts::ReadCodes(HPdfFont font, const char* pText, std::size_t nLength, std::vector<uint16_t>& codes)
 {
-    WalkCodes(EncoderOf(hFont), reinterpret_cast<const HPDF_BYTE*>(pText), static_cast<HPDF_UINT>(nLength),
+    WalkCodes(EncoderOf(font.GetHandle()), reinterpret_cast<const HPDF_BYTE*>(pText), static_cast<HPDF_UINT>(nLength),
               [&](uint16_t nCode) { codes.push_back(nCode); });
 }
 
-uint16_t HPdfEmbeddedFonts::ToCid(HPDF_Font hFont, uint16_t nCode)
+uint16_t HPdfEmbeddedFonts::ToCid(HPdfFont font, uint16_t nCode)
 {
-    return HPDF_CMapEncoder_ToCID(EncoderOf(hFont), nCode);
+    return HPDF_CMapEncoder_ToCID(EncoderOf(font.GetHandle()), nCode);
 }
 
-bool HPdfEmbeddedFonts::IsVertical(HPDF_Font hFont)
+bool HPdfEmbeddedFonts::IsVertical(HPdfFont font)
 {
-    const auto* pAttr = static_cast<HPDF_CMapEncoderAttr>(EncoderOf(hFont)->attr);
+    const auto* pAttr = static_cast<HPDF_CMapEncoderAttr>(EncoderOf(font.GetHandle())->attr);
     return pAttr->writing_mode == HPDF_WMODE_VERTICAL;
 }
 
-HPDF_Dict HPdfEmbeddedFonts::AddFontFile(HPDF_Doc hDoc, const std::vector<unsigned char>& fontFile)
+HPdfFontFile HPdfEmbeddedFonts::AddFontFile(HPdfDoc& doc, const std::vector<unsigned char>& fontFile)
 {
-    HPDF_Dict hStream = NewStream(hDoc, fontFile.data(), fontFile.size());
+    HPDF_Dict hStream = NewStream(doc.GetHandle(), fontFile.data(), fontFile.size());
     HPdfCheck(HPDF_Dict_AddNumber(hStream, "Length1", static_cast<HPDF_INT32>(fontFile.size())));
-    return hStream;
+    return HPdfFontFile(hStream);
 }
 
-void HPdfEmbeddedFonts::Embed(HPDF_Doc hDoc, HPDF_Font hFont, HPDF_Dict hFontFile, const Descriptor& descriptor,
+void HPdfEmbeddedFonts::Embed(HPdfDoc& doc, HPdfFont font, HPdfFontFile fontFile, const Descriptor& descriptor,
                               const std::vector<unsigned char>& cidToGid, const std::string& toUnicode)
 {
+    HPDF_Doc hDoc = doc.GetHandle();
+    HPDF_Font hFont = font.GetHandle();
+    HPDF_Dict hFontFile = fontFile.GetHandle();
     const auto* pAttr = static_cast<HPDF_FontAttr>(hFont->attr);
     if (pAttr->type != HPDF_FONT_TYPE0_CID)
         HPdfCheck(HPDF_INVALID_FONT);
@@ -145,7 +148,7 @@ void HPdfEmbeddedFonts::Embed(HPDF_Doc hDoc, HPDF_Font hFont, HPDF_Dict hFontFil
 
     HPDF_STATUS nStatus = HPDF_OK;
     nStatus |= HPDF_Dict_AddName(hFont, "BaseFont", pszBaseFont);
-    nStatus |= HPDF_Dict_AddName(hFont, "Encoding", IsVertical(hFont) ? "Identity-V" : "Identity-H");
+    nStatus |= HPDF_Dict_AddName(hFont, "Encoding", IsVertical(font) ? "Identity-V" : "Identity-H");
     nStatus |= HPDF_Dict_Add(hFont, "ToUnicode", hToUnicode);
 
     nStatus |= HPDF_Dict_AddName(hCidFont, "Subtype", "CIDFontType2");
@@ -174,30 +177,30 @@ bool HPdfEmbeddedFonts::IsSupported()
     return false;
 }
 
-void HPdfEmbeddedFonts::WriteCids(HPDF_Doc, const char*)
+void HPdfEmbeddedFonts::WriteCids(HPdfDoc&, const char*)
 {
     HPdfCheck(HPDF_INVALID_OPERATION);
 }
 
-void HPdfEmbeddedFonts::ReadCodes(HPDF_Font, const char*, std::size_t, std::vector<uint16_t>&) {}
+void HPdfEmbeddedFonts::ReadCodes(HPdfFont, const char*, std::size_t, std::vector<uint16_t>&) {}
 
-uint16_t HPdfEmbeddedFonts::ToCid(HPDF_Font, uint16_t)
+uint16_t HPdfEmbeddedFonts::ToCid(HPdfFont, uint16_t)
 {
     return 0;
 }
 
-bool HPdfEmbeddedFonts::IsVertical(HPDF_Font)
+bool HPdfEmbeddedFonts::IsVertical(HPdfFont)
 {
     return false;
 }
 
-HPDF_Dict HPdfEmbeddedFonts::AddFontFile(HPDF_Doc, const std::vector<unsigned char>&)
+HPdfFontFile HPdfEmbeddedFonts::AddFontFile(HPdfDoc&, const std::vector<unsigned char>&)
 {
     HPdfCheck(HPDF_INVALID_OPERATION);
-    return nullptr;
+    return HPdfFontFile();
 }
 
-void HPdfEmbeddedFonts::Embed(HPDF_Doc, HPDF_Font, HPDF_Dict, const Descriptor&, const std::vector<unsigned char>&,
+void HPdfEmbeddedFonts::Embed(HPdfDoc&, HPdfFont, HPdfFontFile, const Descriptor&, const std::vector<unsigned char>&,
                               const std::string&)
 {
     HPdfCheck(HPDF_INVALID_OPERATION);

@@ -18,10 +18,20 @@
 
 #include <hpdf.h>
 
+#include "hpdf/HPdfDoc.h"
+#include "hpdf/HPdfFont.h"
+#include "hpdf/HPdfHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A font file stream of a document (AddFontFile).
+class HPdfFontFile : public HPdfHandle<HPDF_Dict> {
+public:
+    using HPdfHandle::HPdfHandle;
+};
 
 class HPdfEmbeddedFonts {
 public:
@@ -32,17 +42,17 @@ public:
     // The encoder of that name (after HPDF_UseJPEncodings) writes the CIDs
     // of the characters shown in its fonts from now on. Throws an
     // HPdfException pointer on libharu's failure.
-    static void WriteCids(HPDF_Doc hDoc, const char* pszEncodingName);
+    static void WriteCids(HPdfDoc& doc, const char* pszEncodingName);
 
     // Appends the code of each character of the text as libharu's Type0 font
     // reads it (a byte, or a lead byte and the byte after it) to codes: the
     // characters whose CIDs WriteCids writes.
-    static void ReadCodes(HPDF_Font hFont, const char* pText, std::size_t nLength, std::vector<uint16_t>& codes);
+    static void ReadCodes(HPdfFont font, const char* pText, std::size_t nLength, std::vector<uint16_t>& codes);
 
     // The CID of a code in the font's encoding, and whether the font writes
     // vertically.
-    static uint16_t ToCid(HPDF_Font hFont, uint16_t nCode);
-    static bool IsVertical(HPDF_Font hFont);
+    static uint16_t ToCid(HPdfFont font, uint16_t nCode);
+    static bool IsVertical(HPdfFont font);
 
     // What the font descriptor says of the embedded font.
     struct Descriptor {
@@ -55,12 +65,12 @@ public:
 
     // A FontFile2 stream of the document holding the TrueType font file;
     // several fonts may share it.
-    static HPDF_Dict AddFontFile(HPDF_Doc hDoc, const std::vector<unsigned char>& fontFile);
+    static HPdfFontFile AddFontFile(HPdfDoc& doc, const std::vector<unsigned char>& fontFile);
 
     // Rewrites the font (a Type0 font of libharu's Japanese fonts) into the
     // embedded font: cidToGid holds two bytes per CID from 0 (the glyph in
     // the font file), toUnicode the text of the /ToUnicode CMap.
-    static void Embed(HPDF_Doc hDoc, HPDF_Font hFont, HPDF_Dict hFontFile, const Descriptor& descriptor,
+    static void Embed(HPdfDoc& doc, HPdfFont font, HPdfFontFile fontFile, const Descriptor& descriptor,
                       const std::vector<unsigned char>& cidToGid, const std::string& toUnicode);
 };
 

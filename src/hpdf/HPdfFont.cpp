@@ -2,6 +2,11 @@
 
 #include "hpdf/HPdfErrorHandler.h"
 
+const char* HPdfFont::GetFontName() const
+{
+    return HPDF_Font_GetFontName(m_h);
+}
+
 int HPdfFont::GetAscent() const
 {
     HPDF_INT n = HPDF_Font_GetAscent(m_h);

@@ -10,6 +10,9 @@ class HPdfFont : public HPdfHandle<HPDF_Font> {
 public:
     using HPdfHandle::HPdfHandle;
 
+    // The name the font was asked for by (HPdfDoc::GetFont); null when
+    // libharu has none.
+    const char* GetFontName() const;
     // Ascent and descent in thousandths of the font size (descent negative).
     int GetAscent() const;
     int GetDescent() const;

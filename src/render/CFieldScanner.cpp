@@ -5,6 +5,7 @@
 #include "platform/Mbcs.h"
 #include "render/ByteWords.h"
 #include "render/FieldSpace.h"
+#include "render/SplitFields.h"
 
 std::string_view RecordText(const CString& strLine)
 {
@@ -68,10 +69,10 @@ inline const char* LowByteFrom(const char* p, const char* pEnd)
     return p;
 }
 
-}  // namespace
-
-bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes,
-                     int nBlanksField, bool bTabAfterLast, std::string_view& rest)
+// ReadPlainRecord's pass, with the byte limit of field i from nMaxBytes(i).
+template <class MaxBytes>
+inline bool ReadPlainFields(std::string_view record, std::string_view* pFields, int nFields, MaxBytes nMaxBytes,
+                            int nBlanksField, bool bTabAfterLast, std::string_view& rest)
 {
     const char* p = record.data();
     const char* const pEnd = p + record.size();
@@ -86,7 +87,7 @@ bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFi
         // Empty or too long (as unsigned, 0 - 1 is above any limit); the
         // scanner would also skip white space before the blanks field.
         const std::size_t nBytes = static_cast<std::size_t>(p - pStart);
-        if (nBytes - 1 >= nMaxBytes || (bBlanks && IsFieldSpace(*pStart)))
+        if (nBytes - 1 >= nMaxBytes(i) || (bBlanks && IsFieldSpace(*pStart)))
             return false;
         pFields[i] = std::string_view(pStart, nBytes);
         if (++i == nFields && !bTabAfterLast)
@@ -108,6 +109,25 @@ bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFi
     }
     rest = std::string_view(p, static_cast<std::size_t>(pEnd - p));
     return true;
+}
+
+// True when the field holds nothing but white space.
+bool IsBlankField(std::string_view field)
+{
+    for (char c : field) {
+        if (!IsFieldSpace(c))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes,
+                     int nBlanksField, bool bTabAfterLast, std::string_view& rest)
+{
+    return ReadPlainFields(
+        record, pFields, nFields, [nMaxBytes](int) { return nMaxBytes; }, nBlanksField, bTabAfterLast, rest);
 }
 
 std::string_view LeadingToken(const CString& strLine)
@@ -172,11 +192,62 @@ RecordFault CFieldScanner::Tokens(std::string_view* pFields, int nCount, std::si
     return fault;
 }
 
-RecordFault ReadTokenFields(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes)
+RecordFault ReadRecord(std::string_view record, const RecordSchema& schema, std::string_view* pFields)
 {
+    const int nTokens = schema.nTokenFields;
+    const bool bTextRequired = schema.text == RecordSchema::Text::Required;
+    const FieldSchema* const pSchemaFields = schema.pFields;
     std::string_view rest;
-    if (ReadPlainRecord(record, pFields, nFields, nMaxBytes, -1, false, rest))
+    const bool bPlain = ReadPlainFields(
+        record, pFields, nTokens, [pSchemaFields](int i) { return pSchemaFields[i].nMaxBytes; }, schema.nUpToTabField,
+        bTextRequired, rest);
+    if (!bPlain) {
+        CFieldScanner scanner(record);
+        for (int i = 0; i < nTokens; ++i) {
+            const FieldSchema& field = pSchemaFields[i];
+            const RecordFault fault = field.read == FieldRead::UpToTab ? scanner.UpToTab(pFields[i], field.nMaxBytes)
+                                                                       : scanner.Token(pFields[i], field.nMaxBytes);
+            if (fault != RecordFault::None)
+                return fault;
+        }
+    }
+    if (schema.text == RecordSchema::Text::None)
         return RecordFault::None;
-    CFieldScanner scanner(record);
-    return scanner.Tokens(pFields, nFields, nMaxBytes);
+
+    std::string_view& text = pFields[nTokens];
+    if (!bTextRequired) {
+        // An optional text counts only when the record splits into exactly
+        // its fields.
+        if (CountTabFields(record, text) != schema.nFields)
+            text = std::string_view();
+        return RecordFault::None;
+    }
+    // A required text: the record splits into exactly its fields at tabs.
+    // The fields read are the first tab fields of a plain record, and the
+    // rest holds the others.
+    const int nUpToTab = schema.nUpToTabField;
+    int nCount = 0;
+    std::string_view upToTabField;
+    if (bPlain) {
+        if (nUpToTab >= 0)
+            upToTabField = pFields[nUpToTab];
+        nCount = nTokens + CountTabFields(rest, text);
+    } else {
+        ForEachField(record, '\t', [&](std::string_view field) {
+            if (nCount == nUpToTab)
+                upToTabField = field;
+            text = field;
+            ++nCount;
+        });
+    }
+    // An empty field where the field read up to its tab stands is not seen
+    // by the scan, which then takes the following fields one place early:
+    // the record is refused instead.
+    if (nUpToTab >= 0 && nCount > nUpToTab && IsBlankField(upToTabField))
+        return RecordFault::TooFewFields;
+    if (nCount != schema.nFields)
+        return RecordFault::WrongFieldCount;
+    if (text.empty())
+        return RecordFault::EmptyText;
+    return RecordFault::None;
 }

@@ -17,6 +17,7 @@
 #include <vellpdf/CString.h>
 
 #include "render/RecordFault.h"
+#include "render/RecordSchema.h"
 
 // The bytes of a line up to its first NUL: a record never reaches past it.
 std::string_view RecordText(const CString& strLine);
@@ -40,10 +41,13 @@ std::string_view LeadingToken(const CString& strLine);
 bool ReadPlainRecord(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes,
                      int nBlanksField, bool bTabAfterLast, std::string_view& rest);
 
-// The first nFields token fields of a record, each limited to nMaxBytes:
-// read in one pass when the record has the usual form (ReadPlainRecord),
-// else token by token, which finds every fault.
-RecordFault ReadTokenFields(std::string_view record, std::string_view* pFields, int nFields, std::size_t nMaxBytes);
+// Reads the fields of a record as its schema row declares them, into
+// pFields (schema.nFields of them): each token or field up to its tab, then
+// the text when the row has one (empty when an optional text is not there).
+// Records written the plain way are read in one pass (ReadPlainRecord); any
+// other is read field by field, which finds every fault: TooFewFields,
+// FieldTooLong, and for a required text WrongFieldCount and EmptyText.
+RecordFault ReadRecord(std::string_view record, const RecordSchema& schema, std::string_view* pFields);
 
 class CFieldScanner {
 public:

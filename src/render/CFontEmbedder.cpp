@@ -86,7 +86,7 @@ std::string ToUnicodeCMap(const std::map<uint16_t, uint32_t>& characters)
 
 // The codes shown in one of libharu's fonts, one bit each.
 struct CFontEmbedder::FontUse {
-    HPDF_Font hFont = nullptr;
+    HPdfFont font;
     bool bGothic = false;
     std::vector<uint64_t> bits = std::vector<uint64_t>(65536 / 64);
 };
@@ -105,48 +105,48 @@ CFontEmbedder::CFontEmbedder(const std::string& strGothicFile, const std::string
 
 CFontEmbedder::~CFontEmbedder() = default;
 
-void CFontEmbedder::Begin(HPDF_Doc hDoc)
+void CFontEmbedder::Begin(HPdfDoc& doc)
 {
     m_uses.clear();
-    HPdfEmbeddedFonts::WriteCids(hDoc, kEncodingHorizontal);
-    HPdfEmbeddedFonts::WriteCids(hDoc, kEncodingVertical);
+    HPdfEmbeddedFonts::WriteCids(doc, kEncodingHorizontal);
+    HPdfEmbeddedFonts::WriteCids(doc, kEncodingVertical);
 }
 
-CFontEmbedder::FontUse& CFontEmbedder::UseOf(HPDF_Font hFont)
+CFontEmbedder::FontUse& CFontEmbedder::UseOf(HPdfFont font)
 {
     for (const std::unique_ptr<FontUse>& pUse : m_uses) {
-        if (pUse->hFont == hFont)
+        if (pUse->font.GetHandle() == font.GetHandle())
             return *pUse;
     }
     auto pUse = std::make_unique<FontUse>();
-    pUse->hFont = hFont;
-    const char* pszName = HPDF_Font_GetFontName(hFont);
+    pUse->font = font;
+    const char* pszName = font.GetFontName();
     pUse->bGothic = pszName && std::strcmp(pszName, kFontGothic) == 0;
     m_uses.push_back(std::move(pUse));
     return *m_uses.back();
 }
 
-void CFontEmbedder::NoteText(HPDF_Font hFont, std::string_view text)
+void CFontEmbedder::NoteText(HPdfFont font, std::string_view text)
 {
-    FontUse& use = UseOf(hFont);
+    FontUse& use = UseOf(font);
     m_codes.clear();
-    HPdfEmbeddedFonts::ReadCodes(hFont, text.data(), text.size(), m_codes);
+    HPdfEmbeddedFonts::ReadCodes(font, text.data(), text.size(), m_codes);
     for (uint16_t nCode : m_codes)
         use.bits[nCode >> 6] |= uint64_t(1) << (nCode & 63);
 }
 
-void CFontEmbedder::Finish(HPDF_Doc hDoc, CWriteObserver* pObserver)
+void CFontEmbedder::Finish(HPdfDoc& doc, CWriteObserver* pObserver)
 {
-    EmbedFace(hDoc, *m_pGothic, true, pObserver);
-    EmbedFace(hDoc, *m_pMincho, false, pObserver);
+    EmbedFace(doc, *m_pGothic, true, pObserver);
+    EmbedFace(doc, *m_pMincho, false, pObserver);
 }
 
-void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGothic, CWriteObserver* pObserver)
+void CFontEmbedder::EmbedFace(HPdfDoc& doc, const CTrueTypeFont& font, bool bGothic, CWriteObserver* pObserver)
 {
     // Per font of the face: each CID shown, its glyph in the full font and
     // its character (the first code met of those that share the CID).
     struct FontGlyphs {
-        HPDF_Font hFont;
+        HPdfFont pdfFont;
         std::map<uint16_t, unsigned> glyphs;
         std::map<uint16_t, uint32_t> characters;
     };
@@ -155,12 +155,12 @@ void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGo
     for (const std::unique_ptr<FontUse>& pUse : m_uses) {
         if (pUse->bGothic != bGothic)
             continue;
-        FontGlyphs entry{pUse->hFont, {}, {}};
-        const bool bVertical = HPdfEmbeddedFonts::IsVertical(pUse->hFont);
+        FontGlyphs entry{pUse->font, {}, {}};
+        const bool bVertical = HPdfEmbeddedFonts::IsVertical(pUse->font);
         for (unsigned nWord = 0; nWord < pUse->bits.size(); ++nWord) {
             for (uint64_t nBits = pUse->bits[nWord]; nBits; nBits &= nBits - 1) {
                 const auto nCode = static_cast<uint16_t>(nWord * 64 + static_cast<unsigned>(__builtin_ctzll(nBits)));
-                const uint16_t nCid = HPdfEmbeddedFonts::ToCid(pUse->hFont, nCode);
+                const uint16_t nCid = HPdfEmbeddedFonts::ToCid(pUse->font, nCode);
                 // CID 0 is .notdef, glyph 0, in every font.
                 if (nCid == 0 || entry.glyphs.count(nCid))
                     continue;
@@ -189,7 +189,7 @@ void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGo
         shouldStop = [pObserver] { return pObserver->ShouldStop(); };
     if (!font.Subset(allGlyphs, fontFile, newGlyphs, shouldStop))
         throw WriteStopped();
-    HPDF_Dict hFontFile = HPdfEmbeddedFonts::AddFontFile(hDoc, fontFile);
+    const HPdfFontFile pdfFontFile = HPdfEmbeddedFonts::AddFontFile(doc, fontFile);
 
     const CTrueTypeFont::Metrics metrics = font.GetMetrics();
     HPdfEmbeddedFonts::Descriptor descriptor;
@@ -207,6 +207,7 @@ void CFontEmbedder::EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGo
             cidToGid[2 * nCid] = static_cast<unsigned char>(nNew >> 8);
             cidToGid[2 * nCid + 1] = static_cast<unsigned char>(nNew & 0xFF);
         }
-        HPdfEmbeddedFonts::Embed(hDoc, entry.hFont, hFontFile, descriptor, cidToGid, ToUnicodeCMap(entry.characters));
+        HPdfEmbeddedFonts::Embed(doc, entry.pdfFont, pdfFontFile, descriptor, cidToGid,
+                                 ToUnicodeCMap(entry.characters));
     }
 }

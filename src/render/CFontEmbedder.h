@@ -15,13 +15,14 @@
 #ifndef VELLPDF_RENDER_CFONTEMBEDDER_H
 #define VELLPDF_RENDER_CFONTEMBEDDER_H
 
-#include <hpdf.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "hpdf/HPdfDoc.h"
+#include "hpdf/HPdfFont.h"
 
 class CTrueTypeFont;
 class CWriteObserver;
@@ -43,18 +44,18 @@ public:
 
     // After libharu's Japanese encodings are enabled, before any text is
     // drawn: the encodings write CIDs from now on.
-    void Begin(HPDF_Doc hDoc);
+    void Begin(HPdfDoc& doc);
     // The text is shown in the font (one of libharu's Japanese fonts).
-    void NoteText(HPDF_Font hFont, std::string_view text);
+    void NoteText(HPdfFont font, std::string_view text);
     // Before saving: embeds the glyphs noted in each font. The observer, when
     // given, is asked while each font is subset whether to stop: its true
     // throws WriteStopped.
-    void Finish(HPDF_Doc hDoc, CWriteObserver* pObserver = nullptr);
+    void Finish(HPdfDoc& doc, CWriteObserver* pObserver = nullptr);
 
 private:
     struct FontUse;
-    FontUse& UseOf(HPDF_Font hFont);
-    void EmbedFace(HPDF_Doc hDoc, const CTrueTypeFont& font, bool bGothic, CWriteObserver* pObserver);
+    FontUse& UseOf(HPdfFont font);
+    void EmbedFace(HPdfDoc& doc, const CTrueTypeFont& font, bool bGothic, CWriteObserver* pObserver);
 
     std::shared_ptr<const CTrueTypeFont> m_pGothic;
     std::shared_ptr<const CTrueTypeFont> m_pMincho;

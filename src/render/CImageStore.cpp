@@ -29,15 +29,9 @@ bool CImageStore::Key::operator<(const Key& other) const
            std::tie(other.nDevice, other.nInode, other.nSize, other.nSeconds, other.nNanoseconds);
 }
 
-CImageStore::CImageStore(HPdfDoc& doc)
-    : m_doc(doc), m_nMaxBytes(kDefaultMaxImageBytes), m_nBudget(kDefaultMaxImageBytes * kDocumentImageCaps)
+CImageStore::CImageStore(HPdfDoc& doc, uint64_t nMaxBytes)
+    : m_doc(doc), m_nMaxBytes(EffectiveMaxImageBytes(nMaxBytes)), m_nBudget(m_nMaxBytes * kDocumentImageCaps)
 {
-}
-
-void CImageStore::SetMaxBytes(uint64_t nMaxBytes)
-{
-    m_nMaxBytes = EffectiveMaxImageBytes(nMaxBytes);
-    m_nBudget = m_nMaxBytes * kDocumentImageCaps;
 }
 
 HPdfImage CImageStore::Get(const CString& strFileName)
@@ -66,11 +60,7 @@ HPdfImage CImageStore::Load(const ImageBytes& bytes, const DecodedImage& decoded
     if (decoded.kind == DecodedImage::Jpeg)
         return m_doc.LoadJpegImageFromMem(bytes.pData.get(), static_cast<uint32_t>(bytes.nSize));
 
-    // Decoded samples go into the PDF compressed; the mode is set only while
-    // they are loaded, so that pages and JPEG files are written as before. A
-    // failure on the way ends the whole write, mode and all.
-    const unsigned nMode = m_doc.GetCompressionMode();
-    m_doc.SetCompressionMode(nMode | HPDF_COMP_IMAGE);
+    // Decoded samples go into the PDF compressed (HPdfDoc sees to it).
     HPdfImage image = m_doc.LoadRawImageFromMem(decoded.pSamples.get(), decoded.nWidth, decoded.nHeight,
                                                 decoded.nComponents == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
     if (decoded.pAlpha) {
@@ -78,6 +68,5 @@ HPdfImage CImageStore::Load(const ImageBytes& bytes, const DecodedImage& decoded
             m_doc.LoadRawImageFromMem(decoded.pAlpha.get(), decoded.nWidth, decoded.nHeight, HPDF_CS_DEVICE_GRAY, 8);
         image.AddSMask(mask);
     }
-    m_doc.SetCompressionMode(nMode);
     return image;
 }

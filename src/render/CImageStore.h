@@ -29,13 +29,12 @@ struct ImageBytes;
 
 class CImageStore {
 public:
-    explicit CImageStore(HPdfDoc& doc);
+    // nMaxBytes is the cap of a file and of its decoded pixels, in bytes; 0
+    // is the default (64 MiB). The budget of the document's images follows
+    // it.
+    CImageStore(HPdfDoc& doc, uint64_t nMaxBytes);
     CImageStore(const CImageStore&) = delete;
     CImageStore& operator=(const CImageStore&) = delete;
-
-    // The cap of a file and of its decoded pixels, in bytes; 0 is the
-    // default (64 MiB). The budget of the document's images follows it.
-    void SetMaxBytes(uint64_t nMaxBytes);
 
     // The image object of the file (a relative name against the current
     // directory), loaded on the first request for that file. Failures throw:

@@ -14,7 +14,6 @@
 #include "platform/CReasonException.h"
 #include "qpdf/QpdfEncrypt.h"
 #include "render/CFieldScanner.h"
-#include "render/CFontEmbedder.h"
 #include "render/CPdfItemBox.h"
 #include "render/CPdfItemCircle.h"
 #include "render/CPdfItemDoc.h"
@@ -22,9 +21,11 @@
 #include "render/CPdfItemLine.h"
 #include "render/CPdfItemPage.h"
 #include "render/CPdfItemString.h"
+#include "render/CPdfSession.h"
 #include "render/CWriteObserver.h"
 #include "render/FieldSpace.h"
-#include "render/RecordKeywords.h"
+#include "render/RecordSchema.h"
+#include "render/StrictReading.h"
 
 namespace {
 
@@ -34,118 +35,81 @@ CPdfItem* NewItem()
     return new T();
 }
 
-enum class RecordType { Document, Page, Line, Box, Circle, String, Image };
-
-struct RecordKind {
-    std::string_view keyword;
-    RecordType type;
-    CPdfItem* (*pfnCreate)();
-    // Why a record the item accepts is not read as written; for strict
-    // writes only.
-    RecordFault (*pfnStrictFault)(std::string_view record);
+// The item class of each record, in the order of kRecordSchemas.
+struct ItemRow {
+    const RecordSchema* pSchema;
+    CPdfItem* (*pfnMake)();
 };
 
-constexpr RecordKind kRecordKinds[] = {
-    {RecordKeywords::kDocument, RecordType::Document, &NewItem<CPdfItemDoc>, &CPdfItemDoc::StrictFault},
-    {RecordKeywords::kPage, RecordType::Page, &NewItem<CPdfItemPage>, &CPdfItemPage::StrictFault},
-    {RecordKeywords::kLine, RecordType::Line, &NewItem<CPdfItemLine>, &CPdfItemLine::StrictFault},
-    {RecordKeywords::kBox, RecordType::Box, &NewItem<CPdfItemBox>, &CPdfItemBox::StrictFault},
-    {RecordKeywords::kCircle, RecordType::Circle, &NewItem<CPdfItemCircle>, &CPdfItemCircle::StrictFault},
-    {RecordKeywords::kString, RecordType::String, &NewItem<CPdfItemString>, &CPdfItemString::StrictFault},
-    {RecordKeywords::kImage, RecordType::Image, &NewItem<CPdfItemImage>, &CPdfItemImage::StrictFault},
-};
-
-// n when the text at p (nLength bytes, then a NUL) begins with the keyword
-// of kRecordKinds[n] as its first token: the keyword's bytes, then white
-// space, a NUL or the end; else -1.
-template <int n>
-int StartsWithKeyword(const char* p, std::size_t nLength)
+template <class T>
+constexpr ItemRow Row()
 {
-    constexpr std::string_view keyword = kRecordKinds[n].keyword;
-    if (nLength < keyword.size() || std::memcmp(p, keyword.data(), keyword.size()) != 0)
-        return -1;
-    const char c = p[keyword.size()];
-    return c == '\0' || IsFieldSpace(c) ? n : -1;
+    return {T::kSchema, &NewItem<T>};
 }
 
-// The place in kRecordKinds of the keyword the text at p (nLength bytes,
-// then a NUL) begins with, -1 for none. The keywords are told apart by the
-// byte after the mark ("■" or "◆"), and the two that begin with B by the
-// byte after it: only one is compared.
-int KindAt(const char* p, std::size_t nLength)
+constexpr ItemRow kItemRows[kRecordCount] = {
+    Row<CPdfItemDoc>(),    Row<CPdfItemPage>(),   Row<CPdfItemLine>(),  Row<CPdfItemBox>(),
+    Row<CPdfItemCircle>(), Row<CPdfItemString>(), Row<CPdfItemImage>(),
+};
+
+constexpr bool RowsFollowTheSchemas()
+{
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (kItemRows[i].pSchema != kRecordSchemas[i])
+            return false;
+    }
+    return true;
+}
+static_assert(RowsFollowTheSchemas(), "one item class per record schema, in their order");
+
+// The record whose keyword the text at p (nLength bytes, then a NUL) begins
+// with as its first token: the keyword's bytes, then white space, a NUL or
+// the end; null for none. The keywords begin with a two-byte mark ("■" or
+// "◆"): the byte after it rules out most of them without a call.
+const RecordSchema* SchemaAt(const char* p, std::size_t nLength)
 {
     if (nLength < 4)
-        return -1;
-    switch (p[2]) {
-    case 'D':
-        return StartsWithKeyword<0>(p, nLength);
-    case 'P':
-        return StartsWithKeyword<1>(p, nLength);
-    case 'L':
-        return StartsWithKeyword<2>(p, nLength);
-    case 'B':
-        return p[3] == 'o' ? StartsWithKeyword<3>(p, nLength) : StartsWithKeyword<6>(p, nLength);
-    case 'C':
-        return StartsWithKeyword<4>(p, nLength);
-    case 'S':
-        return StartsWithKeyword<5>(p, nLength);
-    default:
-        return -1;
+        return nullptr;
+    for (const RecordSchema* pSchema : kRecordSchemas) {
+        const std::string_view keyword = pSchema->keyword;
+        if (p[2] != keyword[2] || nLength < keyword.size() || std::memcmp(p, keyword.data(), keyword.size()) != 0)
+            continue;
+        const char c = p[keyword.size()];
+        if (c == '\0' || IsFieldSpace(c))
+            return pSchema;
     }
+    return nullptr;
 }
 
-// The kind of record a line names by its keyword (its first token); null
-// with the fault when it names none: BlankLine for a line without a token,
+// The record a line names by its keyword (its first token); null with the
+// fault when it names none: BlankLine for a line without a token,
 // UnknownRecord for any other token (one too long for a keyword among them).
-const RecordKind* FindKind(const CString& strLine, RecordFault& fault)
+const RecordSchema* FindSchema(const CString& strLine, RecordFault& fault)
 {
     // Most lines begin with their keyword; only a line that begins with
     // white space has its first token looked for.
     const char* const p = strLine.GetString();
     const std::size_t nLength = static_cast<std::size_t>(strLine.GetLength());
-    int nKind = KindAt(p, nLength);
+    const RecordSchema* pSchema = SchemaAt(p, nLength);
     std::string_view keyword;
-    if (nKind < 0) {
+    if (!pSchema) {
         keyword = LeadingToken(strLine);
         const std::size_t nBefore = static_cast<std::size_t>(keyword.data() - p);
         if (nBefore > 0)
-            nKind = KindAt(keyword.data(), nLength - nBefore);
+            pSchema = SchemaAt(keyword.data(), nLength - nBefore);
     }
-    if (nKind >= 0)
-        return &kRecordKinds[nKind];
+    if (pSchema)
+        return pSchema;
     fault = keyword.empty() ? RecordFault::BlankLine : RecordFault::UnknownRecord;
     return nullptr;
 }
 
-// A new item of the kind that has accepted strLine, owned by the caller;
-// null with the item's fault when it refuses the line.
-CPdfItem* NewItemFor(const RecordKind& kind, const CString& strLine, RecordFault& fault)
-{
-    std::unique_ptr<CPdfItem> pItem(kind.pfnCreate());
-    if (!pItem->Parse(strLine)) {
-        fault = pItem->Fault();
-        return nullptr;
-    }
-    return pItem.release();
-}
-
-// Reads the record text of a line into item, one the caller reads anew for
-// each record of its kind; false with the fault when the item refuses it.
-template <class T>
-bool ReadInto(T& item, std::string_view record, RecordFault& fault)
-{
-    if (item.ParseRecord(record))
-        return true;
-    fault = item.Fault();
-    return false;
-}
-
 // Why one of the passwords cannot encrypt with AES-256 so that readers open
 // the PDF with it; null when both can.
-const char* Aes256PasswordFault(const CString& strOwnerPassword, const CString& strUserPassword)
+const char* Aes256PasswordFault(const WriteSecurity& security)
 {
-    const char* pszFault = QpdfAes256PasswordFault(strOwnerPassword.GetString());
-    return pszFault ? pszFault : QpdfAes256PasswordFault(strUserPassword.GetString());
+    const char* pszFault = QpdfAes256PasswordFault(security.strOwnerPassword.GetString());
+    return pszFault ? pszFault : QpdfAes256PasswordFault(security.strUserPassword.GetString());
 }
 
 // Pages one array of libharu's page tree holds.
@@ -154,6 +118,23 @@ const INT_PTR kPagesInOneArray = 32767;
 const unsigned kPagesPerNode = 1024;
 
 }  // namespace
+
+// One item for each record, made when a line of it is first read, and read
+// anew from each of its lines: a record is drawn as soon as it is read, and
+// nothing keeps it, so that no record costs an item of its own.
+class CPDFWriter::ItemSet {
+public:
+    CPdfItem& For(const RecordSchema& schema)
+    {
+        std::unique_ptr<CPdfItem>& pItem = m_items[static_cast<int>(schema.id)];
+        if (!pItem)
+            pItem.reset(kItemRows[static_cast<int>(schema.id)].pfnMake());
+        return *pItem;
+    }
+
+private:
+    std::unique_ptr<CPdfItem> m_items[kRecordCount];
+};
 
 CPDFWriter::CPDFWriter() : m_nError(kErrorNotFile), m_nErrorNo(0), m_nDetailNo(0) {}
 
@@ -167,38 +148,15 @@ void CPDFWriter::Drop(INT_PTR nLine, RecordFault fault)
         m_pObserver->OnLineDropped(nLine, fault);
 }
 
-void CPDFWriter::Prepare(CPdfItemDoc& doc)
-{
-    doc.SetObserver(m_pObserver);
-    doc.SetMaxImageBytes(m_nMaxImageBytes);
-    if (m_bCompress)
-        doc.SetCompression();
-    doc.SetEncryption(m_bAes256 ? CPdfItemDoc::Encryption::Aes256 : CPdfItemDoc::Encryption::Rc4_128);
-    doc.SetFontEmbedder(m_pEmbedder.get());
-    doc.SetDocumentInfo(m_info);
-}
-
-CPdfItem* CPDFWriter::CreateItem(const CString& strLine)
-{
-    const RecordKind* pKind = FindKind(strLine, m_lastFault);
-    return pKind ? NewItemFor(*pKind, strLine, m_lastFault) : nullptr;
-}
-
-BOOL CPDFWriter::CanOpenOutput(const CString& strPath)
-{
-    COutputFile output;
-    return output.Open(strPath.GetString()) == 0 ? TRUE : FALSE;
-}
-
-int CPDFWriter::Write(int nColorMode, const CString& strPath, const CStringArray& lines, VELLPDF_PERMISSION nPermission,
-                      const CString& strOwnerPassword, const CString& strUserPassword)
+int CPDFWriter::Write(const CStringArray& lines, const CString& strPath, const WriteSecurity& security,
+                      const WriteOptions& options)
 {
     CArrayLineSource source(lines);
-    return Write(nColorMode, strPath, source, nPermission, strOwnerPassword, strUserPassword);
+    return Write(source, strPath, security, options);
 }
 
-int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines, VELLPDF_PERMISSION nPermission,
-                      const CString& strOwnerPassword, const CString& strUserPassword)
+int CPDFWriter::Write(CLineSource& lines, const CString& strPath, const WriteSecurity& security,
+                      const WriteOptions& options)
 {
     m_nError = kErrorNotFile;
     m_nErrorNo = 0;
@@ -206,12 +164,15 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     m_szReason[0] = '\0';
     m_szWarning[0] = '\0';
     m_nLineAtWork = -1;
+    m_nPages = 0;
     m_bStrictPass = false;
+    m_pOptions = &options;
+    m_pObserver = options.pObserver;
 
     // Passwords that AES-256 cannot take fail the write before anything is
     // read or opened, as libharu's refused passwords do (its error number).
-    const bool bAes256 = m_bAes256 && (!strOwnerPassword.IsEmpty() || !strUserPassword.IsEmpty());
-    if (const char* pszFault = bAes256 ? Aes256PasswordFault(strOwnerPassword, strUserPassword) : nullptr) {
+    const bool bAes256 = options.bAes256 && security.HasPassword();
+    if (const char* pszFault = bAes256 ? Aes256PasswordFault(security) : nullptr) {
         m_nErrorNo = HPDF_ENCRYPT_INVALID_PASSWORD;
         std::snprintf(m_szReason, sizeof m_szReason, "%s", pszFault);
         if (m_pObserver)
@@ -219,9 +180,9 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
         return 0;
     }
 
-    std::unique_ptr<CPdfItemDoc> pDoc;
+    std::unique_ptr<CPdfSession> pSession;
     try {
-        pDoc.reset(new CPdfItemDoc());
+        pSession = std::make_unique<CPdfSession>(options);
     } catch (CException* e) {
         e->Delete();
         m_nError = kErrorOther;
@@ -235,97 +196,92 @@ int CPDFWriter::Write(int nColorMode, const CString& strPath, CLineSource& lines
     // written and adds its pages, the second reads each record and draws it
     // at once, so that no record is kept once drawn.
     int nResult = 0;
-    std::vector<std::unique_ptr<CPdfItemPage>> pages;
+    CPdfItemDoc document;
+    std::vector<PageLine> pages;
     try {
         // Document information that libharu cannot hold fails the write at
         // once; then the fonts are read: one that cannot be used fails the
         // write before the output is looked at.
-        if (const char* pszFault = m_info.Fault())
+        if (const char* pszFault = options.info.Fault())
             throw new CReasonException(pszFault, 0, false);
-        m_pEmbedder.reset();
-        if (m_bEmbedFonts)
-            m_pEmbedder = std::make_unique<CFontEmbedder>(m_strGothicFile, m_strMinchoFile);
-        ReadStructure(nColorMode, lines, pDoc, pages);
-        if (m_bStrict)
+        pSession->Prepare();
+        ReadStructure(lines, *pSession, document, pages);
+        if (options.bStrict)
             ReadStrictly(lines, pages);
-        nResult = Save(*pDoc, pages, lines, strPath, nPermission, strOwnerPassword, strUserPassword);
+        nResult = Save(*pSession, document, pages, lines, strPath, security);
     } catch (...) {
         m_bStrictPass = false;
         NoteFailure();
     }
     if (!nResult && m_pObserver) {
         INT_PTR nFailedLine = m_nLineAtWork;
-        if (nFailedLine < 0 && pDoc)
-            nFailedLine = pDoc->GetDrawingLine();
+        if (nFailedLine < 0)
+            nFailedLine = pSession->GetDrawingLine();
         m_pObserver->OnWriteFailed(nFailedLine, m_nErrorNo, m_nDetailNo);
     }
     pages.clear();
-    pDoc.reset();
-    m_pEmbedder.reset();
+    pSession.reset();
+    m_pOptions = nullptr;
+    m_pObserver = nullptr;
     return nResult;
 }
 
-// The line of the ■Document record that starts the document a write of
-// lines produces: the last one that parses (-1: the default document).
-INT_PTR CPDFWriter::FindDocumentLine(CLineSource& lines, std::vector<INT_PTR>& pageLines)
+void CPDFWriter::ReadStructure(CLineSource& lines, CPdfSession& session, CPdfItemDoc& document,
+                               std::vector<PageLine>& pages)
 {
-    INT_PTR nDocumentLine = -1;
+    // The document written is that of the last ■Document record that
+    // parses (the default one without); every ■Page line is read here, once,
+    // and what was read is kept by its line for the later passes. Only the
+    // pages of the document written keep their items.
+    m_nDocumentLine = -1;
     for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
         if (lines.GetKind(i) == CLineSource::Kind::Drawing)
             continue;
         const CString& strLine = lines.GetLine(i);
-        RecordFault fault;
-        const RecordKind* pKind = FindKind(strLine, fault);
-        int nPageMode = 0;
-        if (!pKind)
+        RecordFault fault = RecordFault::None;
+        const RecordSchema* pSchema = FindSchema(strLine, fault);
+        if (!pSchema)
             continue;
-        if (pKind->type == RecordType::Page)
-            pageLines.push_back(i);
-        else if (pKind->type == RecordType::Document &&
-                 CPdfItemDoc::ReadPageMode(strLine, nPageMode) == RecordFault::None)
-            nDocumentLine = i;
+        if (pSchema->id == RecordId::Document) {
+            // A record that is refused leaves the page mode read before.
+            if (!document.Parse(RecordText(strLine)))
+                continue;
+            m_nDocumentLine = i;
+            for (PageLine& page : pages)
+                page.pPage.reset();
+        } else if (pSchema->id == RecordId::Page) {
+            m_nLineAtWork = i;
+            pages.push_back(PageLine{i, RecordFault::None, false, std::make_unique<CPdfItemPage>()});
+            PageLine& page = pages.back();
+            if (!page.pPage->Parse(RecordText(strLine))) {
+                page.fault = page.pPage->Fault();
+                page.pPage.reset();
+                continue;
+            }
+            page.bTitleDropped = page.pPage->HasDroppedTitle();
+            page.pPage->SetLineIndex(i);
+            page.pPage->SetColorMode(m_pOptions->nColorMode);
+        }
     }
-    return nDocumentLine;
-}
-
-void CPDFWriter::ReadStructure(int nColorMode, CLineSource& lines, std::unique_ptr<CPdfItemDoc>& pDoc,
-                               std::vector<std::unique_ptr<CPdfItemPage>>& pages)
-{
-    // The lines of ■Page records are found on the way: only they are read
-    // again.
-    std::vector<INT_PTR> pageLines;
-    m_nDocumentLine = FindDocumentLine(lines, pageLines);
-    if (m_nDocumentLine >= 0) {
-        m_nLineAtWork = m_nDocumentLine;
-        pDoc.reset(static_cast<CPdfItemDoc*>(CreateItem(lines.GetLine(m_nDocumentLine))));
-        pDoc->SetLineIndex(m_nDocumentLine);
-    }
-    Prepare(*pDoc);
-    for (const INT_PTR i : pageLines) {
-        if (i <= m_nDocumentLine)
-            continue;
-        const CString& strLine = lines.GetLine(i);
-        m_nLineAtWork = i;
-        std::unique_ptr<CPdfItemPage> pPage(new CPdfItemPage());
-        if (!pPage->Parse(strLine))
-            continue;
-        pPage->SetLineIndex(i);
-        pPage->SetColorMode(nColorMode);
-        pages.push_back(std::move(pPage));
-    }
+    document.SetLineIndex(m_nDocumentLine);
     // libharu's page tree holds 32,767 pages in one array; a longer document
     // gets a level of nodes, set before its first page. Documents within the
     // limit keep the plain tree (and their bytes).
-    if (static_cast<INT_PTR>(pages.size()) > kPagesInOneArray)
-        pDoc->SetPagesConfiguration(kPagesPerNode);
-    for (const std::unique_ptr<CPdfItemPage>& pPage : pages) {
-        m_nLineAtWork = pPage->GetLineIndex();
-        pPage->SetPage(pDoc->NewPage());
+    const auto nPages =
+        std::count_if(pages.begin(), pages.end(), [](const PageLine& page) { return page.pPage != nullptr; });
+    if (nPages > kPagesInOneArray)
+        session.SetPagesConfiguration(kPagesPerNode);
+    for (PageLine& page : pages) {
+        if (!page.pPage)
+            continue;
+        m_nLineAtWork = page.nLine;
+        page.pPage->SetPage(session.NewPage());
     }
+    m_nPages = static_cast<INT_PTR>(nPages);
     m_nLineAtWork = -1;
 }
 
-void CPDFWriter::ReadStrictly(CLineSource& lines, std::vector<std::unique_ptr<CPdfItemPage>>& pages)
+void CPDFWriter::ReadStrictly(CLineSource& lines, std::vector<PageLine>& pages)
 {
     // Every line is read once before anything is drawn: each that is
     // dropped or not read as written is told, and any of them fails the
@@ -334,7 +290,7 @@ void CPDFWriter::ReadStrictly(CLineSource& lines, std::vector<std::unique_ptr<CP
     m_bStrictPass = true;
     DrawLines(lines, 0, nullptr, pages);
     m_bStrictPass = false;
-    if (m_nStrictLines == 0 && !pages.empty())
+    if (m_nStrictLines == 0 && m_nPages > 0)
         return;
     char szReason[96];
     if (m_nStrictLines == 0)
@@ -342,18 +298,38 @@ void CPDFWriter::ReadStrictly(CLineSource& lines, std::vector<std::unique_ptr<CP
     else
         std::snprintf(szReason, sizeof szReason, "strict: %lld %s dropped or not read as written%s",
                       static_cast<long long>(m_nStrictLines), m_nStrictLines == 1 ? "line is" : "lines are",
-                      pages.empty() ? ", and no page" : "");
+                      m_nPages == 0 ? ", and no page" : "");
     throw new CReasonException(szReason, 0, false);
 }
 
-void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext,
-                           std::vector<std::unique_ptr<CPdfItemPage>>& pages)
+CPdfItem* CPDFWriter::ReadLine(INT_PTR nLine, const CString& strLine, const RecordSchema& schema, PageLine* pPageLine,
+                               ItemSet& items, RecordFault& fault)
+{
+    // A ■Page line was read by the first pass, and only its fault is asked.
+    if (pPageLine) {
+        fault = pPageLine->fault;
+        return fault == RecordFault::None ? pPageLine->pPage.get() : nullptr;
+    }
+    CPdfItem& item = items.For(schema);
+    if (!item.Parse(RecordText(strLine))) {
+        fault = item.Fault();
+        return nullptr;
+    }
+    item.SetLineIndex(nLine);
+    return &item;
+}
+
+void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pContext, std::vector<PageLine>& pages)
 {
     // The records of documents before the one written, and every record when
     // nothing is drawn, are only read: each line is dropped or kept just as
     // when it is drawn.
     const INT_PTR nLines = lines.GetCount();
-    std::size_t nNextPage = 0;
+    // The ■Page lines in order, from the first at nFrom or after.
+    std::size_t nNextPage = static_cast<std::size_t>(
+        std::lower_bound(pages.begin(), pages.end(), nFrom,
+                         [](const PageLine& page, INT_PTR nLine) { return page.nLine < nLine; }) -
+        pages.begin());
     // Lines from a failure on follow a page: the record that failed was on
     // one (or was one).
     bool bOnPage = nFrom > 0;
@@ -361,13 +337,7 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
     // written, and a ■Document record after others, which it discards.
     const bool bStrictPass = m_bStrictPass;
     bool bRecordBefore = false;
-    // One item for each kind of drawing record, read anew from each of its
-    // lines: a record is drawn as soon as it is read, and nothing keeps it,
-    // so that no record costs an item of its own.
-    CPdfItemLine lineItem;
-    CPdfItemBox boxItem;
-    CPdfItemCircle circleItem;
-    CPdfItemString stringItem;
+    ItemSet items;
     for (INT_PTR i = nFrom; i < nLines; ++i) {
         if (m_pObserver) {
             m_pObserver->OnLinesRead(i, nLines);
@@ -377,75 +347,52 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
         m_nLineAtWork = i;
         const CString& strLine = lines.GetLine(i);
         RecordFault fault = RecordFault::None;
-        const RecordKind* pKind = FindKind(strLine, fault);
-        if (!pKind) {
+        const RecordSchema* pSchema = FindSchema(strLine, fault);
+        if (!pSchema) {
             Drop(i, fault);
             continue;
         }
-        // The drawing records are read into the items above; the others get
-        // items of their own, as CreateItem makes them.
-        CPdfItem* pItem = nullptr;
-        std::unique_ptr<CPdfItem> pOwnItem;
-        bool bRead = false;
-        const std::string_view record = RecordText(strLine);
-        switch (pKind->type) {
-        case RecordType::Line:
-            bRead = ReadInto(lineItem, record, fault);
-            pItem = &lineItem;
-            break;
-        case RecordType::Box:
-            bRead = ReadInto(boxItem, record, fault);
-            pItem = &boxItem;
-            break;
-        case RecordType::Circle:
-            bRead = ReadInto(circleItem, record, fault);
-            pItem = &circleItem;
-            break;
-        case RecordType::String:
-            bRead = ReadInto(stringItem, record, fault);
-            pItem = &stringItem;
-            break;
-        default:
-            pOwnItem.reset(NewItemFor(*pKind, strLine, fault));
-            pItem = pOwnItem.get();
-            bRead = pItem != nullptr;
-            break;
-        }
-        if (!bRead) {
+        const RecordId id = pSchema->id;
+        PageLine* pPageLine = nullptr;
+        if (id == RecordId::Page && nNextPage < pages.size() && pages[nNextPage].nLine == i)
+            pPageLine = &pages[nNextPage++];
+        CPdfItem* pItem = ReadLine(i, strLine, *pSchema, pPageLine, items, fault);
+        if (fault != RecordFault::None) {
             Drop(i, fault);
             continue;
         }
-        pItem->SetLineIndex(i);
-        const bool bPageOrDocument = pKind->type == RecordType::Document || pKind->type == RecordType::Page;
-        if (!bPageOrDocument && !bOnPage) {
+        if (pSchema->bDraws && !bOnPage) {
             // A drawing record needs a page to draw on.
             Drop(i, RecordFault::NoPage);
             continue;
         }
         if (bStrictPass) {
-            fault = pKind->pfnStrictFault(record);
+            const std::string_view record = RecordText(strLine);
+            fault = StrictRecordFault(record, *pSchema);
             if (fault == RecordFault::None && record.size() != static_cast<std::size_t>(strLine.GetLength()))
                 fault = RecordFault::NulByte;
-            if (fault == RecordFault::None && pKind->type == RecordType::Document && bRecordBefore)
+            if (fault == RecordFault::None && id == RecordId::Document && bRecordBefore)
                 fault = RecordFault::DocumentAfterRecords;
             if (fault != RecordFault::None)
                 Drop(i, fault);
             bRecordBefore = true;
         }
         const bool bDrawn = pContext && i > m_nDocumentLine;
-        if (pKind->type == RecordType::Document) {
+        if (id == RecordId::Document) {
             bOnPage = false;
-        } else if (pKind->type == RecordType::Page) {
+        } else if (id == RecordId::Page) {
             bOnPage = true;
             // A title too long for libharu drops only the bookmark.
-            if (static_cast<const CPdfItemPage*>(pItem)->HasDroppedTitle())
+            const bool bTitleDropped =
+                pPageLine ? pPageLine->bTitleDropped : static_cast<const CPdfItemPage*>(pItem)->HasDroppedTitle();
+            if (bTitleDropped)
                 Drop(i, RecordFault::TitleTooLong);
-            if (bDrawn && nNextPage < pages.size()) {
+            // Only the pages of the document written have an item here.
+            if (bDrawn && pPageLine && pItem) {
                 if (pContext->IsPageOpen())
                     pContext->EndPage();
-                CPdfItemPage* pPage = pages[nNextPage++].get();
                 pContext->nLineAtWork = i;
-                pPage->Draw(*pContext);
+                pItem->Draw(*pContext);
             }
         } else if (bDrawn) {
             pContext->nLineAtWork = i;
@@ -459,26 +406,25 @@ void CPDFWriter::DrawLines(CLineSource& lines, INT_PTR nFrom, DrawContext* pCont
         m_pObserver->OnLinesRead(nLines, nLines);
 }
 
-int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>>& pages, CLineSource& lines,
-                     const CString& strPath, VELLPDF_PERMISSION nPermission, const CString& strOwnerPassword,
-                     const CString& strUserPassword)
+int CPDFWriter::Save(CPdfSession& session, CPdfItemDoc& document, std::vector<PageLine>& pages, CLineSource& lines,
+                     const CString& strPath, const WriteSecurity& security)
 {
     // The check opens an existing output and keeps it open and locked until
     // the save has written it.
     COutputFile output;
-    if (m_nOutputDescriptor >= 0)
-        output.OpenDescriptor(m_nOutputDescriptor);
+    if (m_pOptions->nOutputDescriptor >= 0)
+        output.OpenDescriptor(m_pOptions->nOutputDescriptor);
     else if (output.Open(strPath.GetString()) != 0) {
         m_nError = kErrorFile;
         // Nothing is drawn; the lines are still read, for what they drop.
         DrawLines(lines, 0, nullptr, pages);
         return 0;
     }
-    DrawContext& context = doc.BeginDrawing(static_cast<INT_PTR>(pages.size()));
+    DrawContext& context = session.BeginDrawing(document, m_nPages);
     // The number of pages, known from the first pass, is told before any is
     // drawn: an observer may stop a write that would have none.
     if (m_pObserver) {
-        m_pObserver->OnPageDrawn(0, static_cast<INT_PTR>(pages.size()));
+        m_pObserver->OnPageDrawn(0, m_nPages);
         if (m_pObserver->ShouldStop())
             throw WriteStopped();
     }
@@ -498,7 +444,7 @@ int CPDFWriter::Save(CPdfItemDoc& doc, std::vector<std::unique_ptr<CPdfItemPage>
         m_nLineAtWork = nFailedLine;
         throw;
     }
-    doc.Save(output, nPermission, strOwnerPassword, strUserPassword);
+    session.Save(output, security);
     if (int nError = output.FolderSyncError()) {
         // The GNU strerror_r: returns the text, which may not be in szBuffer.
         char szBuffer[128];

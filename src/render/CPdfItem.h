@@ -1,14 +1,16 @@
 // CPdfItem: base of the items that print-data records become.
 //
-// Items form a tree: the document item owns its pages, a page owns its
-// drawing items. Output() draws an item, then its children in order; every
-// item draws through the DrawContext it is handed, never through its parent.
+// Each record of the schema (RecordSchema.h) has an item class. The writer
+// keeps one item per record and reads each line of that record into it
+// anew (Parse), then draws it (Draw) through the DrawContext it is handed,
+// never through other items; nothing keeps a record once drawn.
 #ifndef VELLPDF_RENDER_CPDFITEM_H
 #define VELLPDF_RENDER_CPDFITEM_H
 
-#include <vellpdf/CArray.h>
+#include <string_view>
+
 #include <vellpdf/CObject.h>
-#include <vellpdf/CString.h>
+#include <vellpdf/Types.h>
 
 #include "render/RecordFault.h"
 
@@ -17,34 +19,17 @@ struct DrawContext;
 class CPdfItem : public CObject {
     VELL_DECLARE_DYNAMIC(CPdfItem)
 public:
-    explicit CPdfItem(CPdfItem* pParent = nullptr);
+    CPdfItem() = default;
     CPdfItem(const CPdfItem&) = delete;
     CPdfItem& operator=(const CPdfItem&) = delete;
-    // Deletes the children, index 0 first.
     ~CPdfItem() override;
 
-    // The virtual operations keep the order in which the writer's item
-    // classes have always declared them (Draw, Output, AddChild, Parse,
-    // after CObject's): code built against that layout finds each in its
-    // slot. The context arguments change no slot.
-    //
-    // Draws this item alone on what the context holds.
+    // Draws this item on what the context holds.
     virtual void Draw(DrawContext& context) = 0;
-    // Draws this item, then each child's Output, index 0 first, keeping the
-    // context's line at work. An item whose Draw began a page ends it once
-    // its children are drawn.
-    virtual void Output(DrawContext& context);
-    // Hangs pChild under this item, which owns it from then on, also when
-    // AddChild fails with an exception.
-    virtual void AddChild(CPdfItem* pChild);
-    // Reads the record; 1 when accepted, 0 when refused (then Fault() says why).
-    virtual int Parse(const CString& strLine) = 0;
-
-    CPdfItem* GetParent() const { return m_pParent; }
-    INT_PTR GetChildCount() const { return m_pChildren ? m_pChildren->GetSize() : 0; }
-    // The child at nIndex; throws a CInvalidArgException pointer for an index
-    // outside 0..GetChildCount()-1.
-    CPdfItem* GetChild(INT_PTR nIndex) const;
+    // Reads the record text of a line (RecordText: up to its first NUL) by
+    // the item's schema row (ReadRecord); 1 when accepted, 0 when refused
+    // (then Fault() says why, and the item keeps what it held).
+    virtual int Parse(std::string_view record) = 0;
 
     // Index of the print-data line the item was read from; -1 when unknown.
     INT_PTR GetLineIndex() const { return m_nLineIndex; }
@@ -61,12 +46,6 @@ protected:
     }
 
 private:
-    typedef CArray<CPdfItem*, CPdfItem*> CChildArray;
-
-    CPdfItem* m_pParent;
-    // Made by the first AddChild: most items (every drawing record) have no
-    // children, and a tree holds one item per record.
-    CChildArray* m_pChildren = nullptr;
     INT_PTR m_nLineIndex = -1;
     RecordFault m_fault = RecordFault::None;
 };

@@ -3,7 +3,7 @@
 //
 //   ◆Box  x1  y1  x2  y2  style  width  frame colour  fill colour  shade
 //
-// Ten tokens of at most 63 bytes; corners in hundredths of a millimetre, y
+// Fields as RecordSchemas::kBox declares them; corners in hundredths of a millimetre, y
 // from the top edge of the page; the shade in percent, 0 meaning no fill. In
 // monochrome output a shade outside 0 to 100, one too large to hold
 // included, fails the write when the box is drawn.
@@ -13,10 +13,9 @@
 
 #include <string_view>
 
-#include <vellpdf/CString.h>
-
 #include "render/CPdfItem.h"
 #include "render/Pens.h"
+#include "render/RecordSchema.h"
 
 class CPdfItemBox : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemBox)
@@ -28,13 +27,9 @@ public:
     // fill-and-stroke, fill or stroke. Nothing at all for an unfilled box
     // without frame.
     void Draw(DrawContext& context) override;
-    int Parse(const CString& strLine) override;
-    // Parse, from the record text of the line (RecordText), which the
-    // writer has found already.
-    int ParseRecord(std::string_view record);
-    // Why a record that Parse accepts is not read as written (see
-    // StrictRecordFault); RecordFault::None when it is.
-    static RecordFault StrictFault(std::string_view record);
+    int Parse(std::string_view record) override;
+
+    static constexpr const RecordSchema* kSchema = &RecordSchemas::kBox;
 
 private:
     float m_fX1;

@@ -8,14 +8,11 @@
 #include "render/FieldNumbers.h"
 #include "render/Pens.h"
 #include "render/RecordKeywords.h"
-#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemCircle, CPdfItem)
 
 namespace {
 
-const std::size_t kMaxFieldBytes = 63;
-const int kFieldCount = 15;
 // The largest angle of an arc either way, in degrees, as the record gives it
 // (in single precision).
 const float kMaxAngle = 1.0e6f;
@@ -31,49 +28,37 @@ CPdfItemCircle::CPdfItemCircle()
 
 CPdfItemCircle::~CPdfItemCircle() = default;
 
-int CPdfItemCircle::Parse(const CString& strLine)
+int CPdfItemCircle::Parse(std::string_view record)
 {
-    return ParseRecord(RecordText(strLine));
-}
-
-int CPdfItemCircle::ParseRecord(std::string_view record)
-{
-    std::string_view fields[kFieldCount];
-    RecordFault fault = ReadTokenFields(record, fields, kFieldCount, kMaxFieldBytes);
+    using namespace RecordSchemas::CircleField;
+    std::string_view fields[kCount];
+    RecordFault fault = ReadRecord(record, *kSchema, fields);
     if (fault != RecordFault::None)
         return Refuse(fault);
 
     float fStart, fEnd, fRadiusX, fRadiusY, fCenterX, fCenterY, fP1X, fP1Y, fP2X, fP2Y;
-    if (!ReadFloat(fields[1], fStart) || !ReadFloat(fields[2], fEnd) || !ReadLength(fields[4], fRadiusX) ||
-        !ReadLength(fields[5], fRadiusY) || !ReadLength(fields[6], fCenterX) || !ReadLength(fields[7], fCenterY) ||
-        !ReadLength(fields[11], fP1X) || !ReadLength(fields[12], fP1Y) || !ReadLength(fields[13], fP2X) ||
-        !ReadLength(fields[14], fP2Y))
+    if (!ReadFloat(fields[kStart], fStart) || !ReadFloat(fields[kEnd], fEnd) ||
+        !ReadLength(fields[kRadiusX], fRadiusX) || !ReadLength(fields[kRadiusY], fRadiusY) ||
+        !ReadLength(fields[kCenterX], fCenterX) || !ReadLength(fields[kCenterY], fCenterY) ||
+        !ReadLength(fields[kPoint1X], fP1X) || !ReadLength(fields[kPoint1Y], fP1Y) ||
+        !ReadLength(fields[kPoint2X], fP2X) || !ReadLength(fields[kPoint2Y], fP2Y))
         return Refuse(RecordFault::NotFinite);
 
     m_fStartAngle = fStart;
     m_fEndAngle = fEnd;
-    m_nKind = ReadKind(fields[3]);
+    m_nKind = ReadKind(fields[kKind]);
     m_fRadiusX = fRadiusX;
     m_fRadiusY = fRadiusY;
     m_fCenterX = fCenterX;
     m_fCenterY = fCenterY;
-    m_nStyle = ReadPenStyle(fields[8]);
-    m_nWidth = ReadPenWidth(fields[9]);
-    m_nColor = ReadInteger(fields[10]);
+    m_nStyle = ReadPenStyle(fields[kStyle]);
+    m_nWidth = ReadPenWidth(fields[kWidth]);
+    m_nColor = ReadInteger(fields[kColor]);
     m_fPoint1X = fP1X;
     m_fPoint1Y = fP1Y;
     m_fPoint2X = fP2X;
     m_fPoint2Y = fP2Y;
     return 1;
-}
-
-RecordFault CPdfItemCircle::StrictFault(std::string_view record)
-{
-    using F = StrictField;
-    static const F kFields[kFieldCount] = {F::Any,    F::Number, F::Number, F::CircleKind, F::Number,
-                                           F::Number, F::Number, F::Number, F::LineStyle,  F::LineWidth,
-                                           F::Color,  F::Number, F::Number, F::Number,     F::Number};
-    return StrictRecordFault(record, {kFields, kFieldCount, -1, StrictRecord::Text::None});
 }
 
 CPdfItemCircle::Kind CPdfItemCircle::ReadKind(std::string_view keyword)
@@ -114,11 +99,10 @@ void CPdfItemCircle::Draw(DrawContext& context)
         return;
 
     HPdfPage page = context.page;
-    const float fHeight = context.PageHeight();
 
     SetPen(context, m_nColor, m_nWidth, m_nStyle);
 
-    const float fCenterY = fHeight - m_fCenterY;
+    const float fCenterY = context.FromTop(m_fCenterY);
 
     if (m_nKind == Kind::Circle) {
         if (m_fRadiusX != m_fRadiusY) {
@@ -139,14 +123,14 @@ void CPdfItemCircle::Draw(DrawContext& context)
         page.Stroke();
     } else if (m_nKind == Kind::Chord) {
         AddArc(page, m_fCenterX, fCenterY);
-        page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
-        page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
+        page.MoveTo(m_fPoint1X, context.FromTop(m_fPoint1Y));
+        page.LineTo(m_fPoint2X, context.FromTop(m_fPoint2Y));
         page.Stroke();
     } else if (m_nKind == Kind::Arc) {
         AddArc(page, m_fCenterX, fCenterY);
-        page.MoveTo(m_fPoint1X, fHeight - m_fPoint1Y);
+        page.MoveTo(m_fPoint1X, context.FromTop(m_fPoint1Y));
         page.LineTo(m_fCenterX, fCenterY);
-        page.LineTo(m_fPoint2X, fHeight - m_fPoint2Y);
+        page.LineTo(m_fPoint2X, context.FromTop(m_fPoint2Y));
         page.Stroke();
     }
     // Any other kind: the pen settings stand, no path follows.

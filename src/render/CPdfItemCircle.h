@@ -5,7 +5,7 @@
 //   ◆Circle  start  end  kind  rx  ry  cx  cy  style  width  colour
 //            p1x  p1y  p2x  p2y
 //
-// Fifteen tokens of at most 63 bytes. Angles in degrees, measured
+// Fields as RecordSchemas::kCircle declares them. Angles in degrees, measured
 // counterclockwise from straight up; lengths in hundredths of a millimetre,
 // y from the top edge of the page. The kind is "PRN_CIRCLE" (a whole circle,
 // an ellipse when the radii differ, or an arc), "PRN_CHORD" (arc and the line
@@ -17,11 +17,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include <vellpdf/CString.h>
-
 #include "hpdf/HPdfPage.h"
 #include "render/CPdfItem.h"
 #include "render/Pens.h"
+#include "render/RecordSchema.h"
 
 class CPdfItemCircle : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemCircle)
@@ -33,13 +32,9 @@ public:
     // unknown kind sets the pen like any other and draws no path;
     // "PRN_NULL" emits nothing at all.
     void Draw(DrawContext& context) override;
-    int Parse(const CString& strLine) override;
-    // Parse, from the record text of the line (RecordText), which the
-    // writer has found already.
-    int ParseRecord(std::string_view record);
-    // Why a record that Parse accepts is not read as written (see
-    // StrictRecordFault); RecordFault::None when it is.
-    static RecordFault StrictFault(std::string_view record);
+    int Parse(std::string_view record) override;
+
+    static constexpr const RecordSchema* kSchema = &RecordSchemas::kCircle;
 
     // Turns record angles (counterclockwise from straight up, from start to
     // end) into the angles of HPdfPage::Arc (clockwise from straight up):

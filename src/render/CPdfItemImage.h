@@ -2,9 +2,9 @@
 //
 //   ◆BMPImage  file name  x  y  width  height
 //
-// The file name runs up to the next tab, blanks included (at most 263
-// bytes); the four numbers are tokens of at most 63 bytes, in hundredths of
-// a millimetre, (x, y) the top-left corner from the left and top edges of the
+// Fields as RecordSchemas::kImage declares them: the file name runs up to
+// the next tab, blanks included; the four numbers are in hundredths of a
+// millimetre, (x, y) the top-left corner from the left and top edges of the
 // page. Whatever the keyword and the name say, the file's signature decides
 // what it is: JPEG, PNG or Windows BMP.
 #ifndef VELLPDF_RENDER_CPDFITEMIMAGE_H
@@ -15,6 +15,7 @@
 #include <vellpdf/CString.h>
 
 #include "render/CPdfItem.h"
+#include "render/RecordSchema.h"
 
 class CPdfItemImage : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemImage)
@@ -29,10 +30,9 @@ public:
     // failure (CImageException).
     void Draw(DrawContext& context) override;
     // Reads the fields only; the file is not touched until Draw.
-    int Parse(const CString& strLine) override;
-    // Why a record that Parse accepts is not read as written (see
-    // StrictRecordFault); RecordFault::None when it is.
-    static RecordFault StrictFault(std::string_view record);
+    int Parse(std::string_view record) override;
+
+    static constexpr const RecordSchema* kSchema = &RecordSchemas::kImage;
 
 private:
     CString m_strFileName;

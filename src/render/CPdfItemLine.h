@@ -2,7 +2,7 @@
 //
 //   ◆Line  x1  y1  x2  y2  style  width  colour
 //
-// Eight tokens of at most 63 bytes; positions in hundredths of a millimetre,
+// Fields as RecordSchemas::kLine declares them; positions in hundredths of a millimetre,
 // y from the top edge of the page. The style "PRN_DOUBLE" draws a horizontal
 // or vertical line as two lines 0.6 mm apart; "PRN_NULL" draws nothing.
 #ifndef VELLPDF_RENDER_CPDFITEMLINE_H
@@ -10,10 +10,9 @@
 
 #include <string_view>
 
-#include <vellpdf/CString.h>
-
 #include "render/CPdfItem.h"
 #include "render/Pens.h"
+#include "render/RecordSchema.h"
 
 class CPdfItemLine : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemLine)
@@ -24,13 +23,9 @@ public:
     // Stroke colour, width and dash, then one path of one or two segments,
     // stroked once.
     void Draw(DrawContext& context) override;
-    int Parse(const CString& strLine) override;
-    // Parse, from the record text of the line (RecordText), which the
-    // writer has found already.
-    int ParseRecord(std::string_view record);
-    // Why a record that Parse accepts is not read as written (see
-    // StrictRecordFault); RecordFault::None when it is.
-    static RecordFault StrictFault(std::string_view record);
+    int Parse(std::string_view record) override;
+
+    static constexpr const RecordSchema* kSchema = &RecordSchemas::kLine;
 
 private:
     float m_fX1;

@@ -6,15 +6,11 @@
 #include "render/CFieldScanner.h"
 #include "render/DrawContext.h"
 #include "render/FieldNumbers.h"
-#include "render/SplitFields.h"
-#include "render/StrictReading.h"
 
 VELL_IMPLEMENT_DYNAMIC(CPdfItemPage, CPdfItem)
 
 namespace {
 
-const std::size_t kMaxFieldBytes = 63;
-const int kFieldsWithTitle = 5;
 // The bookmark's destination keeps the viewer's zoom and shows the page from
 // a little above its top edge.
 const float kBookmarkTopMargin = 10.0f;
@@ -22,8 +18,9 @@ const float kBookmarkTopMargin = 10.0f;
 // no infinity or NaN reaches libharu, and far beyond the 14400 points that
 // libharu accepts, so that sizing the page fails as for any size too large.
 const float kUnusableSize = std::numeric_limits<float>::max();
-// The longest text libharu takes: 65,535 bytes.
-const std::size_t kMaxTitleBytes = HPDF_LIMIT_MAX_STRING_LEN;
+// The longest text libharu takes.
+const std::size_t kMaxTitleBytes = RecordSchemas::kPageFields[RecordSchemas::PageField::kTitle].nMaxBytes;
+static_assert(kMaxTitleBytes == HPDF_LIMIT_MAX_STRING_LEN, "a bookmark title as long as libharu takes");
 
 }  // namespace
 
@@ -31,12 +28,11 @@ CPdfItemPage::CPdfItemPage() : m_nColorMode(0), m_fHeight(0.0f), m_fWidth(0.0f) 
 
 CPdfItemPage::~CPdfItemPage() = default;
 
-int CPdfItemPage::Parse(const CString& strLine)
+int CPdfItemPage::Parse(std::string_view record)
 {
-    std::string_view text = RecordText(strLine);
-    CFieldScanner scanner(text);
-    std::string_view fields[4];
-    RecordFault fault = scanner.Tokens(fields, 4, kMaxFieldBytes);
+    using namespace RecordSchemas::PageField;
+    std::string_view fields[kCount];
+    RecordFault fault = ReadRecord(record, *kSchema, fields);
     if (fault != RecordFault::None)
         return Refuse(fault);
 
@@ -44,33 +40,24 @@ int CPdfItemPage::Parse(const CString& strLine)
     // like any size beyond libharu's range it fails the write when the page
     // is sized, with libharu's own error.
     float fHeight, fWidth;
-    if (!ReadPaperLength(fields[2], fHeight))
+    if (!ReadPaperLength(fields[kHeight], fHeight))
         fHeight = kUnusableSize;
-    if (!ReadPaperLength(fields[3], fWidth))
+    if (!ReadPaperLength(fields[kWidth], fWidth))
         fWidth = kUnusableSize;
 
-    std::string_view title;
-    if (CountTabFields(text, title) != kFieldsWithTitle)
-        title = std::string_view();
+    std::string_view title = fields[kTitle];
     // libharu refuses a longer text, failing the whole document: the page
     // goes without its bookmark instead.
     const bool bTitleDropped = title.size() > kMaxTitleBytes;
     if (bTitleDropped)
         title = std::string_view();
 
-    m_strPaperName = CString(fields[1].data(), static_cast<int>(fields[1].size()));
+    m_strPaperName = CString(fields[kPaperName].data(), static_cast<int>(fields[kPaperName].size()));
     m_fHeight = fHeight;
     m_fWidth = fWidth;
     m_strBookmark = CString(title.data(), static_cast<int>(title.size()));
     m_bTitleDropped = bTitleDropped;
     return 1;
-}
-
-RecordFault CPdfItemPage::StrictFault(std::string_view record)
-{
-    using F = StrictField;
-    static const F kFields[] = {F::Any, F::Any, F::Number, F::Number};
-    return StrictRecordFault(record, {kFields, 4, -1, StrictRecord::Text::Optional});
 }
 
 void CPdfItemPage::SetPage(HPdfPage page)

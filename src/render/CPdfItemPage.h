@@ -2,12 +2,12 @@
 //
 //   ■Page <tab> paper name <tab> height <tab> width [<tab> bookmark title]
 //
-// Fields 1 to 4 are tokens of at most 63 bytes; height and width are tenths
+// Fields as RecordSchemas::kPage declares them; height and width are tenths
 // of a millimetre; a size that no page can have (too large for single
 // precision, like any beyond libharu's range) fails the write when the page
 // is drawn. The bookmark title counts only when the line splits into
 // exactly five tab-separated fields; a title longer than libharu's 65,535
-// bytes is dropped (HasDroppedTitle), and the page is kept without a
+// bytes (kMaxTextBytes) is dropped (HasDroppedTitle), and the page is kept without a
 // bookmark. Drawing the page makes its libharu page and colour mode those of
 // the drawing context, for the records that follow.
 #ifndef VELLPDF_RENDER_CPDFITEMPAGE_H
@@ -19,6 +19,7 @@
 
 #include "hpdf/HPdfPage.h"
 #include "render/CPdfItem.h"
+#include "render/RecordSchema.h"
 
 class CPdfItemPage : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemPage)
@@ -29,10 +30,9 @@ public:
     // Begins the page in the context, sets its size, then adds the outline
     // entry when there is a title.
     void Draw(DrawContext& context) override;
-    int Parse(const CString& strLine) override;
-    // Why a record that Parse accepts is not read as written (see
-    // StrictRecordFault); RecordFault::None when it is.
-    static RecordFault StrictFault(std::string_view record);
+    int Parse(std::string_view record) override;
+
+    static constexpr const RecordSchema* kSchema = &RecordSchemas::kPage;
 
     void SetPage(HPdfPage page);
     HPdfPage GetPage() const { return m_page; }

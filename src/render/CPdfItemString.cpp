@@ -11,7 +11,6 @@
 #include "render/FieldSpace.h"
 #include "render/RecordKeywords.h"
 #include "render/SplitFields.h"
-#include "render/StrictReading.h"
 #include "render/StringFonts.h"
 #include "render/TextRuns.h"
 
@@ -19,13 +18,22 @@ VELL_IMPLEMENT_DYNAMIC(CPdfItemString, CPdfItem)
 
 namespace {
 
-const std::size_t kMaxFieldBytes = 63;
-const int kRecordFields = 14;
-// Fields 3 to 13, read as tokens after the keyword and the face name.
-const int kTokenFields = 11;
-// The longest text libharu takes: 65,535 bytes, in each call that shows a
-// text, and so in each run of a horizontal line.
-const std::size_t kMaxRunBytes = HPDF_LIMIT_MAX_STRING_LEN;
+namespace SF = RecordSchemas::StringField;
+
+// The longest text libharu takes in each call that shows a text, and so in
+// each run of a horizontal line.
+const std::size_t kMaxRunBytes = RecordSchemas::kStringFields[SF::kText].nMaxBytes;
+static_assert(kMaxRunBytes == HPDF_LIMIT_MAX_STRING_LEN, "runs as long as libharu takes");
+
+constexpr bool KeywordFieldsFitTheirLengths()
+{
+    for (int i = 0; i < SF::kText; ++i) {
+        if (RecordSchemas::kStringFields[i].nMaxBytes > UINT8_MAX)
+            return false;
+    }
+    return true;
+}
+static_assert(KeywordFieldsFitTheirLengths(), "m_nLengths holds the length of each field before the text");
 
 // True when no run of the text is longer than libharu takes. A text within
 // the limit has no longer run; only a longer text has its runs measured.
@@ -46,16 +54,6 @@ const FaceFont kFaceFonts[] = {
     {RecordKeywords::kFaceMincho, kFontMincho},
     {RecordKeywords::kFaceMinchoAt, kFontMincho},
 };
-
-// True when the field holds nothing but white space.
-bool IsBlankField(std::string_view field)
-{
-    for (char c : field) {
-        if (!IsFieldSpace(c))
-            return false;
-    }
-    return true;
-}
 
 const char* FontForFace(std::string_view faceName)
 {
@@ -110,61 +108,29 @@ bool CPdfItemString::IsWholeTextField(std::string_view text)
     return CountTabFields(text, lastField) == 1 && RunsFit(text);
 }
 
-int CPdfItemString::Parse(const CString& strLine)
+int CPdfItemString::Parse(std::string_view record)
 {
-    return ParseRecord(RecordText(strLine));
-}
-
-int CPdfItemString::ParseRecord(std::string_view record)
-{
-    std::string_view fields[2 + kTokenFields];
-    int nCount = 0;
-    std::string_view faceField;
-    std::string_view text;
-    std::string_view rest;
-    if (ReadPlainRecord(record, fields, 2 + kTokenFields, kMaxFieldBytes, 1, true, rest)) {
-        // The fields read are the first tab fields: the face name is the
-        // second, never blank, and the rest holds the others.
-        faceField = fields[1];
-        nCount = 2 + kTokenFields + CountTabFields(rest, text);
-    } else {
-        CFieldScanner scanner(record);
-        RecordFault fault = scanner.Token(fields[0], kMaxFieldBytes);
-        if (fault == RecordFault::None)
-            fault = scanner.UpToTab(fields[1], kMaxFieldBytes);
-        if (fault == RecordFault::None)
-            fault = scanner.Tokens(fields + 2, kTokenFields, kMaxFieldBytes);
-        if (fault != RecordFault::None)
-            return Refuse(fault);
-        ForEachField(record, '\t', [&](std::string_view field) {
-            if (nCount == 1)
-                faceField = field;
-            text = field;
-            ++nCount;
-        });
-    }
-    // An empty face name is not seen by the scan, which then takes the
-    // following fields one place early: the record is refused instead.
-    if (nCount >= 2 && IsBlankField(faceField))
-        return Refuse(RecordFault::TooFewFields);
-    if (nCount != kRecordFields)
-        return Refuse(RecordFault::WrongFieldCount);
-    if (text.empty())
-        return Refuse(RecordFault::EmptyText);
+    std::string_view fields[SF::kCount];
+    RecordFault fault = ReadRecord(record, *kSchema, fields);
+    if (fault != RecordFault::None)
+        return Refuse(fault);
+    const std::string_view text = fields[SF::kText];
     // libharu refuses a longer run, failing the whole document. The line
     // bounds the text; a text of many runs is drawn whatever its length.
     if (!RunsFit(text))
         return Refuse(RecordFault::FieldTooLong);
 
     float fSize, fHeight, fWidth, fCharPitch, fX, fY;
-    if (!ReadLength(fields[4], fSize) || !ReadFloat(fields[6], fHeight) || !ReadFloat(fields[7], fWidth) ||
-        !ReadLength(fields[9], fCharPitch) || !ReadLength(fields[11], fX) || !ReadLength(fields[12], fY))
+    if (!ReadLength(fields[SF::kSize], fSize) || !ReadFloat(fields[SF::kHeight], fHeight) ||
+        !ReadFloat(fields[SF::kWidth], fWidth) || !ReadLength(fields[SF::kCharPitch], fCharPitch) ||
+        !ReadLength(fields[SF::kX], fX) || !ReadLength(fields[SF::kY], fY))
         return Refuse(RecordFault::NotFinite);
 
     // The keyword fields that hold a common text are kept as its number;
     // the others, then the text, go into the buffer the item already has:
     // an item read anew for every record of a kind keeps its room.
-    const std::string_view keywords[kText] = {fields[1], fields[2], fields[3], fields[5], fields[8]};
+    const std::string_view keywords[kText] = {fields[SF::kFace], fields[SF::kCharSet], fields[SF::kPitch],
+                                              fields[SF::kQuality], fields[SF::kDirection]};
     uint8_t nCommon[kText];
     std::size_t nTotal = text.size();
     for (int i = 0; i < kText; ++i) {
@@ -189,19 +155,10 @@ int CPdfItemString::ParseRecord(std::string_view record)
     m_fHeight = fHeight;
     m_fWidth = fWidth;
     m_fCharPitch = fCharPitch;
-    m_nColor = ReadInteger(fields[10]);
+    m_nColor = ReadInteger(fields[SF::kColor]);
     m_fX = fX;
     m_fY = fY;
     return 1;
-}
-
-RecordFault CPdfItemString::StrictFault(std::string_view record)
-{
-    using F = StrictField;
-    static const F kFields[2 + kTokenFields] = {F::Any,     F::Face,   F::CharSet, F::Pitch,     F::Number,
-                                                F::Quality, F::Number, F::Number,  F::Direction, F::Number,
-                                                F::Color,   F::Number, F::Number};
-    return StrictRecordFault(record, {kFields, 2 + kTokenFields, 1, StrictRecord::Text::Required});
 }
 
 std::string_view CPdfItemString::View(TextField nField) const

@@ -4,13 +4,13 @@
 //   size <tab> quality <tab> height % <tab> width % <tab> direction <tab>
 //   character pitch <tab> colour <tab> x <tab> y <tab> text
 //
-// The face name runs up to its tab (blanks included); fields 3 to 13 are
-// tokens; each of fields 1 to 13 holds at most 63 bytes. The text is the
+// Fields as RecordSchemas::kString declares them: the face name runs up to
+// its tab (blanks included), fields 3 to 13 are tokens. The text is the
 // fourteenth tab-separated field exactly as written, of at least 1 byte; each
 // of its runs (only double-byte or only single-byte characters, which a
 // horizontal line shows one call at a time) holds at most 65,535 bytes
-// (libharu's limit for one call), in either direction. The line must split
-// into exactly fourteen fields. Size, character pitch, x and y are hundredths
+// (libharu's limit for one call, kMaxTextBytes), in either direction. The
+// line must split into exactly fourteen fields. Size, character pitch, x and y are hundredths
 // of a millimetre, stored as points.
 //
 // "PRN_HORIZONTAL" writes one line of text with character spacing from the
@@ -33,6 +33,7 @@
 
 #include "hpdf/HPdfFont.h"
 #include "render/CPdfItem.h"
+#include "render/RecordSchema.h"
 
 class CPdfItemString : public CPdfItem {
     VELL_DECLARE_DYNAMIC(CPdfItemString)
@@ -51,13 +52,9 @@ public:
     // text horizontally or vertically on the context's page.
     void Draw(DrawContext& context) override;
     // Takes the record's values; nothing is stored from a refused line.
-    int Parse(const CString& strLine) override;
-    // Parse, from the record text of the line (RecordText), which the
-    // writer has found already.
-    int ParseRecord(std::string_view record);
-    // Why a record that Parse accepts is not read as written (see
-    // StrictRecordFault); RecordFault::None when it is.
-    static RecordFault StrictFault(std::string_view record);
+    int Parse(std::string_view record) override;
+
+    static constexpr const RecordSchema* kSchema = &RecordSchemas::kString;
 
     // True when text, written as the last field of a record, is read back
     // whole as its text: it holds no tab that starts a character (one would
@@ -109,7 +106,7 @@ private:
     // The texts one after the other in one buffer (a ledger has many
     // strings, and one small allocation per record keeps each record cheap
     // to make): face name, character set, pitch keyword, quality and direction
-    // (at most 63 bytes each, their lengths in m_nLengths), then the text. A
+    // (at most kMaxFieldBytes each, their lengths in m_nLengths), then the text. A
     // keyword field that holds one of the common texts is kept as its number
     // in m_nCommon instead (1 and up; 0 when the bytes are in the buffer).
     CString m_strTexts;

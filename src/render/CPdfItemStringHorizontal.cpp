@@ -39,14 +39,14 @@ void CPdfItemString::DrawHorizontal(DrawContext& context, HPdfFont font)
     const float fDescent = static_cast<float>(font.GetDescent());
     const float fAscent = static_cast<float>(font.GetAscent());
     const float fBelow = fSize * (-fDescent / (fAscent - fDescent));
-    const float fBaseline = ((context.PageHeight() - m_fY) - (fHeightPercent / 100.0f) * fSize) + fBelow;
+    const float fBaseline = (context.FromTop(m_fY) - (fHeightPercent / 100.0f) * fSize) + fBelow;
     page.TextOut(m_fX, fBaseline, "");
 
     RunText runText;
     ForEachRun(text, [&](bool bDouble, std::string_view run) {
         page.SetCharSpace(bDouble ? fDoubleSpace : fSingleSpace);
         if (context.pEmbedder)
-            context.pEmbedder->NoteText(font.GetHandle(), run);
+            context.pEmbedder->NoteText(font, run);
         page.ShowText(runText.Set(run));
     });
     page.EndText();

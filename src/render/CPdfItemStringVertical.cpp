@@ -65,7 +65,7 @@ void CPdfItemString::DrawVertical(DrawContext& context, HPdfFont font)
 
     // The column's left edge, and the top of the character to come.
     const float fLeft = m_fX - fAcross * 0.5f;
-    float fTop = context.PageHeight() - m_fY;
+    float fTop = context.FromTop(m_fY);
     const float fSingleStep = fAlong + (fWidthPercent / 100.0f) * fSingleGap;
     const float fDoubleStep = fAlong + (fWidthPercent / 100.0f) * fDoubleGap;
     // cos and sin in double precision, then narrowed.
@@ -84,7 +84,7 @@ void CPdfItemString::DrawVertical(DrawContext& context, HPdfFont font)
             bDoubleFont = bDouble;
         }
         if (context.pEmbedder)
-            context.pEmbedder->NoteText(bDouble ? font.GetHandle() : TurnedFont().GetHandle(), run);
+            context.pEmbedder->NoteText(bDouble ? font : TurnedFont(), run);
         if (bDouble) {
             for (std::size_t j = 0; j + 1 < nLength; j += 2) {
                 const char sz[3] = {pch[j], pch[j + 1], '\0'};

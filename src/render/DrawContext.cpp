@@ -21,12 +21,3 @@ void DrawContext::EndPage()
             throw WriteStopped();
     }
 }
-
-float DrawContext::PageHeight()
-{
-    if (!m_bPageHeightKnown) {
-        m_fPageHeight = page.GetHeight();
-        m_bPageHeightKnown = true;
-    }
-    return m_fPageHeight;
-}

@@ -2,9 +2,8 @@
 //
 // Handed to every item's Draw; an item reaches the page, the colour mode,
 // the fonts and the images through it, never through other items, so that
-// the writer can draw each record as it reads it (and an item tree, walked
-// by CPdfItem::Output, draws the same). The document's libharu objects are
-// borrowed, never owned.
+// the writer can draw each record as it reads it. The document's libharu
+// objects are borrowed, never owned.
 #ifndef VELLPDF_RENDER_DRAWCONTEXT_H
 #define VELLPDF_RENDER_DRAWCONTEXT_H
 
@@ -49,7 +48,18 @@ struct DrawContext {
     // The height of the page in points as libharu reports it, read once per
     // page (after its size is set: the first record that needs it comes
     // after that), since every drawing record needs it.
-    float PageHeight();
+    float PageHeight()
+    {
+        if (!m_bPageHeightKnown) {
+            m_fPageHeight = page.GetHeight();
+            m_bPageHeightKnown = true;
+        }
+        return m_fPageHeight;
+    }
+    // The y of libharu's page (up from the bottom edge) of a record's y, fY
+    // points down from the top edge: the one place where records' y is
+    // turned over.
+    float FromTop(float fY) { return PageHeight() - fY; }
 
 private:
     bool m_bPageOpen = false;

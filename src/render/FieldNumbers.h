@@ -10,6 +10,12 @@
 // Points per millimetre.
 constexpr float kPointsPerMillimetre = 2.8346457f;
 
+// Millimetres to points, in single precision: fMillimetres x 2.8346457.
+constexpr float MillimetresToPoints(float fMillimetres)
+{
+    return fMillimetres * kPointsPerMillimetre;
+}
+
 // Hundredths of a millimetre (positions, lengths) to points, in single
 // precision: value x 2.8346457 / 100.
 inline float HundredthsToPoints(float fValue)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "render/DrawContext.h"
+#include "render/FieldNumbers.h"
 #include "render/RecordKeywords.h"
 
 namespace {
@@ -22,10 +23,10 @@ Rgb SplitColor(int nColor)
 const uint16_t kDotSmall[] = {1};
 const uint16_t kDotBig[] = {2};
 
-// Widths of 0.1, 0.2 and 0.4 mm in points.
-const float kWidthThin = 0.28346458f;
-const float kWidthMiddle = 0.56692916f;
-const float kWidthThick = 1.1338583f;
+// Widths of 0.1, 0.2 and 0.4 mm.
+constexpr float kWidthThin = MillimetresToPoints(0.1f);
+constexpr float kWidthMiddle = MillimetresToPoints(0.2f);
+constexpr float kWidthThick = MillimetresToPoints(0.4f);
 
 }  // namespace
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The most fields a record has before its text: ◆Circle's fifteen.
-const int kMostFields = 15;
-
 bool IsOneOf(std::string_view field, std::initializer_list<const char*> keywords)
 {
     for (const char* pszKeyword : keywords) {
@@ -39,22 +36,22 @@ RecordFault FormFault(NumberForm form)
     return RecordFault::NoNumber;
 }
 
-RecordFault FieldFault(StrictField kind, std::string_view field)
+RecordFault FieldFault(FieldValue kind, std::string_view field)
 {
     using namespace RecordKeywords;
     switch (kind) {
-    case StrictField::Any:
+    case FieldValue::Any:
         return RecordFault::None;
-    case StrictField::Number:
+    case FieldValue::Number:
         return FormFault(DecimalForm(field));
-    case StrictField::Color: {
+    case FieldValue::Color: {
         const RecordFault fault = FormFault(IntegerForm(field));
         if (fault != RecordFault::None)
             return fault;
         const int32_t nColor = ReadInteger(field);
         return nColor >= 0 && nColor <= 0xFFFFFF ? RecordFault::None : RecordFault::ColorRange;
     }
-    case StrictField::Shade: {
+    case FieldValue::Shade: {
         const RecordFault fault = FormFault(DecimalForm(field));
         if (fault != RecordFault::None)
             return fault;
@@ -62,23 +59,23 @@ RecordFault FieldFault(StrictField kind, std::string_view field)
         return ReadFloat(field, fShade) && fShade >= 0.0f && fShade <= 100.0f ? RecordFault::None
                                                                               : RecordFault::ShadeRange;
     }
-    case StrictField::LineStyle:
+    case FieldValue::LineStyle:
         return IsPenStyleKeyword(field) ? RecordFault::None : RecordFault::UnknownLineStyle;
-    case StrictField::LineWidth:
+    case FieldValue::LineWidth:
         return IsPenWidthKeyword(field) ? RecordFault::None : RecordFault::UnknownLineWidth;
-    case StrictField::CircleKind:
+    case FieldValue::CircleKind:
         return IsOneOf(field, {kCircleWhole, kCircleChord, kCircleArc}) ? RecordFault::None
                                                                         : RecordFault::UnknownCircleKind;
-    case StrictField::Face:
+    case FieldValue::Face:
         return IsOneOf(field, {kFaceGothic, kFaceGothicAt, kFaceMincho, kFaceMinchoAt}) ? RecordFault::None
                                                                                         : RecordFault::UnknownFace;
-    case StrictField::CharSet:
+    case FieldValue::CharSet:
         return field == kCharSetShiftJis ? RecordFault::None : RecordFault::UnknownCharSet;
-    case StrictField::Pitch:
+    case FieldValue::Pitch:
         return field == kFixedPitch ? RecordFault::None : RecordFault::UnknownPitch;
-    case StrictField::Quality:
+    case FieldValue::Quality:
         return field == kHighQuality ? RecordFault::None : RecordFault::UnknownQuality;
-    case StrictField::Direction:
+    case FieldValue::Direction:
         return IsOneOf(field, {kHorizontal, kVertical}) ? RecordFault::None : RecordFault::UnknownDirection;
     }
     return RecordFault::None;
@@ -96,24 +93,23 @@ bool IsTrailingSpace(std::string_view text)
 
 }  // namespace
 
-RecordFault StrictRecordFault(std::string_view record, const StrictRecord& layout)
+RecordFault StrictRecordFault(std::string_view record, const RecordSchema& schema)
 {
-    if (layout.nFields < 1 || layout.nFields > kMostFields)
-        return RecordFault::None;
     // The item has checked the lengths of the fields already: here any
     // field that is not empty will do.
+    const int nFields = schema.nTokenFields;
     std::string_view fields[kMostFields];
     std::string_view rest;
-    const bool bTextRequired = layout.text == StrictRecord::Text::Required;
-    if (!ReadPlainRecord(record, fields, layout.nFields, std::numeric_limits<std::size_t>::max(), layout.nBlanksField,
+    const bool bTextRequired = schema.text == RecordSchema::Text::Required;
+    if (!ReadPlainRecord(record, fields, nFields, std::numeric_limits<std::size_t>::max(), schema.nUpToTabField,
                          bTextRequired, rest))
         return RecordFault::FieldLayout;
-    switch (layout.text) {
-    case StrictRecord::Text::None:
+    switch (schema.text) {
+    case RecordSchema::Text::None:
         if (!IsTrailingSpace(rest))
             return RecordFault::ExtraFields;
         break;
-    case StrictRecord::Text::Optional: {
+    case RecordSchema::Text::Optional: {
         std::string_view text;
         if (!rest.empty() && rest[0] == '\t') {
             if (CountTabFields(rest.substr(1), text) != 1)
@@ -123,12 +119,12 @@ RecordFault StrictRecordFault(std::string_view record, const StrictRecord& layou
         }
         break;
     }
-    case StrictRecord::Text::Required:
+    case RecordSchema::Text::Required:
         // The item has counted the tab fields of the text already.
         break;
     }
-    for (int i = 0; i < layout.nFields; ++i) {
-        const RecordFault fault = FieldFault(layout.pFields[i], fields[i]);
+    for (int i = 0; i < nFields; ++i) {
+        const RecordFault fault = FieldFault(schema.pFields[i].value, fields[i]);
         if (fault != RecordFault::None)
             return fault;
     }

@@ -16,8 +16,14 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o)
 Outcome Write(const std::string& path, const CStringArray& lines, const WriteArgs& args)
 {
     CPDFWriter writer;
-    writer.SetObserver(args.observer);
-    int r = writer.Write(args.colorMode, path.c_str(), lines, args.permission, args.owner, args.user);
+    WriteOptions options;
+    options.nColorMode = args.colorMode;
+    options.pObserver = args.observer;
+    WriteSecurity security;
+    security.nPermission = args.permission;
+    security.strOwnerPassword = args.owner;
+    security.strUserPassword = args.user;
+    int r = writer.Write(lines, path.c_str(), security, options);
     return {r, writer.GetError(), writer.GetErrorNo(), writer.GetDetailNo(), writer.GetFailureReason()};
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <vellpdf/CIDPDF.h>
+
 #include "PdfFile.h"
 #include "TestUtil.h"
 #include "render/CPDFWriter.h"
@@ -37,10 +39,29 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o);
 struct WriteArgs {
     int colorMode = 0;
     CWriteObserver* observer = nullptr;
-    VELLPDF_PERMISSION permission = VELLPDF_PERMISSION_DEFAULT;
+    PdfPermission permission = kPermissionDefault;
     const char* owner = "";
     const char* user = "";
 };
+
+// The options of a write in colour mode nColorMode, the others as they are
+// by default.
+inline WriteOptions ColorOptions(int nColorMode)
+{
+    WriteOptions options;
+    options.nColorMode = nColorMode;
+    return options;
+}
+
+// The passwords and the permission of an encrypted write.
+inline WriteSecurity Security(PdfPermission nPermission, const CString& strOwner, const CString& strUser)
+{
+    WriteSecurity security;
+    security.nPermission = nPermission;
+    security.strOwnerPassword = strOwner;
+    security.strUserPassword = strUser;
+    return security;
+}
 
 // Writes the lines to path with a new CPDFWriter.
 Outcome Write(const std::string& path, const CStringArray& lines, const WriteArgs& args = {});
