@@ -119,23 +119,7 @@ std::vector<std::string> SourceTexts(const std::string& utf8Example)
     return texts;
 }
 
-vtest::Outcome WriteEmbedded(const std::string& path, const CStringArray& lines, const std::string& gothic = "",
-                             const std::string& mincho = "")
-{
-    CPDFWriter writer;
-    WriteOptions options;
-    options.nColorMode = 1;
-    options.bEmbedFonts = true;
-    options.strGothicFile = gothic;
-    options.strMinchoFile = mincho;
-    vtest::Outcome o{};
-    o.result = writer.Write(lines, path.c_str(), {}, options);
-    o.kind = writer.GetError();
-    o.errorNo = writer.GetErrorNo();
-    o.detailNo = writer.GetDetailNo();
-    o.reason = writer.GetFailureReason();
-    return o;
-}
+using vtest::WriteEmbedded;
 
 // The examples written once, with and without embedded fonts.
 class EmbeddedFonts : public ::testing::Test {

@@ -38,16 +38,11 @@ Outcome Write(const std::string& path, const std::string& gothic = "", const std
     const CStringArray lines = vtest::Lines(vtest::OnA4Page(
         {"◆String\tＭＳ "
          "ゴシック\t128\tPRN_FIX_FONT\t500\tPRN_HIGH\t100\t100\tPRN_HORIZONTAL\t250\t0\t2000\t2000\t日本"}));
-    CPDFWriter writer;
-    WriteOptions options;
-    options.nColorMode = 1;
-    options.bEmbedFonts = true;
-    options.strGothicFile = gothic;
-    options.strMinchoFile = mincho;
+    const vtest::Outcome written = vtest::WriteEmbedded(path, lines, gothic, mincho);
     Outcome o;
-    o.result = writer.Write(lines, path.c_str(), {}, options);
-    o.reason = writer.GetFailureReason();
-    o.detail = writer.GetDetailNo();
+    o.result = written.result;
+    o.reason = written.reason;
+    o.detail = written.detailNo;
     if (o.result == 1) {
         const std::vector<vtest::PdfFont> fonts = vtest::PdfFile(path).fonts(0);
         if (fonts.size() == 1 && fonts[0].base_font.size() > 8)

@@ -27,6 +27,19 @@ Outcome Write(const std::string& path, const CStringArray& lines, const WriteArg
     return {r, writer.GetError(), writer.GetErrorNo(), writer.GetDetailNo(), writer.GetFailureReason()};
 }
 
+Outcome WriteEmbedded(const std::string& path, const CStringArray& lines, const std::string& gothic,
+                      const std::string& mincho)
+{
+    CPDFWriter writer;
+    WriteOptions options;
+    options.nColorMode = 1;
+    options.bEmbedFonts = true;
+    options.strGothicFile = gothic;
+    options.strMinchoFile = mincho;
+    int r = writer.Write(lines, path.c_str(), {}, options);
+    return {r, writer.GetError(), writer.GetErrorNo(), writer.GetDetailNo(), writer.GetFailureReason()};
+}
+
 std::vector<std::string> OnA4Page(const std::vector<std::string>& records)
 {
     std::vector<std::string> lines = {kA4Y};

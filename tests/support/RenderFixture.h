@@ -66,6 +66,11 @@ inline WriteSecurity Security(PdfPermission nPermission, const CString& strOwner
 // Writes the lines to path with a new CPDFWriter.
 Outcome Write(const std::string& path, const CStringArray& lines, const WriteArgs& args = {});
 
+// Writes the lines to path in colour with embedded fonts: the files named,
+// or for an empty name the IPA font of the face that fontconfig finds.
+Outcome WriteEmbedded(const std::string& path, const CStringArray& lines, const std::string& gothic = "",
+                      const std::string& mincho = "");
+
 // The lines of one A4 portrait page (kA4Y) that holds the records.
 std::vector<std::string> OnA4Page(const std::vector<std::string>& records);
 
